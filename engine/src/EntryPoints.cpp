@@ -172,6 +172,14 @@ ORVANTA_API int dll_registerAccount(const char* accountUri, const char* identity
     return accountId;
 }
 
+ORVANTA_API int dll_refreshRegistration(int accountId)
+{
+    if (accountId <= 0)
+        return -1;
+    return status(
+        post([accountId](LinphoneEngine& engine) { engine.refreshRegistration(accountId); }));
+}
+
 ORVANTA_API int dll_makeCall(int accountId, const char* targetUri)
 {
     if (accountId <= 0 || !validText(targetUri))

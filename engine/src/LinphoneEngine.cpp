@@ -611,6 +611,13 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
         linphone_core_set_default_account(core_, created);
 }
 
+void LinphoneEngine::refreshRegistration(int accountId)
+{
+    Account* entry = findAccount(accountId);
+    if (entry && entry->account && !entry->awaitingResult)
+        linphone_account_refresh_register(entry->account);
+}
+
 void LinphoneEngine::registrationChanged(LinphoneAccount* account, LinphoneRegistrationState state)
 {
     const int accountId =

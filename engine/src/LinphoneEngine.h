@@ -53,6 +53,7 @@ public:
     void shutdown();
 
     void registerAccount(int accountId, const AccountRequest& request);
+    void refreshRegistration(int accountId);
     void makeCall(int callId, int accountId, const std::string& target);
     void answerCall(int callId, int code);
     void releaseCall(int callId);

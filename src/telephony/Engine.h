@@ -46,6 +46,8 @@ public:
     virtual int getNumOfCodecs() = 0;
     virtual int getCodec(int index, char* buffer, int capacity) = 0;
     virtual int sendMessage(int accountId, const char* recipientUri, const char* text) = 0;
+    // REGISTER again now; -1 when not running or the library lacks it.
+    virtual int refreshRegistration(int accountId) = 0;
     // The network settings of the next init; -1 for a port gives init's and
     // the registration's values back, an empty host turns STUN off.
     virtual int setLocalSipPort(int port) = 0;

@@ -117,6 +117,11 @@ int EngineHost::setFirstMediaPort(int port)
     return call(&EngineApi::setFirstMediaPort, port);
 }
 
+int EngineHost::refreshRegistration(int accountId)
+{
+    return call(&EngineApi::refreshRegistration, accountId);
+}
+
 int EngineHost::setStunServer(const char* host, int port)
 {
     return call(&EngineApi::setStunServer, host, port);

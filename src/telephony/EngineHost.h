@@ -41,6 +41,7 @@ public:
     int getNumOfCodecs() override;
     int getCodec(int index, char* buffer, int capacity) override;
     int sendMessage(int accountId, const char* recipientUri, const char* text) override;
+    int refreshRegistration(int accountId) override;
     int setLocalSipPort(int port) override;
     int setFirstMediaPort(int port) override;
     int setStunServer(const char* host, int port) override;
@@ -61,7 +62,8 @@ private:
     template <typename Function, typename... Args>
     int call(Function EngineApi::*entry, Args... args) const
     {
-        if (!library_.isLoaded()) {
+        // Optional entry points an older library lacks are null.
+        if (!library_.isLoaded() || !(library_.api().*entry)) {
             return -1;
         }
         return (library_.api().*entry)(args...);

@@ -58,6 +58,8 @@ bool EngineLibrary::load(const std::filesystem::path& path)
     bind(library_, "onDtmfDigitCallback", a.setDtmfDigitCallback, m);
     bind(library_, "onCallHoldConfirmCallback", a.setCallHoldConfirmCallback, m);
     bind(library_, "onMessageReceivedCallback", a.setMessageReceivedCallback, m);
+    a.refreshRegistration =
+        library_.resolve<decltype(a.refreshRegistration)>("dll_refreshRegistration");
     if (!missing_.empty()) {
         error_ = "missing entry points:";
         for (const std::string& name : missing_) {

@@ -25,6 +25,8 @@ struct EngineApi {
     decltype(&::dll_callRecording_stop) callRecordingStop = nullptr;
     decltype(&::dll_setCodecPriority) setCodecPriority = nullptr;
     decltype(&::dll_sendMessage) sendMessage = nullptr;
+    // Optional: null when the library predates it.
+    decltype(&::dll_refreshRegistration) refreshRegistration = nullptr;
     decltype(&::dll_shutdown) shutdown = nullptr;
     decltype(&::dll_setSIPEncryptionConfiguration) setSipEncryption = nullptr;
     decltype(&::dll_setRTPEncryptionConfiguration) setRtpEncryption = nullptr;

@@ -116,6 +116,11 @@ int FakeEngine::sendMessage(int accountId, const char* recipientUri, const char*
     return note("sendMessage", accountId, recipientUri, text);
 }
 
+int FakeEngine::refreshRegistration(int accountId)
+{
+    return note("refreshRegistration", accountId);
+}
+
 int FakeEngine::setLocalSipPort(int port)
 {
     return note("sipPort", port);

@@ -39,6 +39,7 @@ public:
     int getNumOfCodecs() override { return 0; }
     int getCodec(int, char*, int) override { return -1; }
     int sendMessage(int accountId, const char* recipientUri, const char* text) override;
+    int refreshRegistration(int accountId) override;
     int setLocalSipPort(int port) override;
     int setFirstMediaPort(int port) override;
     int setStunServer(const char* host, int port) override;

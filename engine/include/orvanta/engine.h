@@ -106,6 +106,13 @@ ORVANTA_API int dll_registerAccount(const char* accountUri, const char* identity
                                     const char* realm, const char* user, const char* password,
                                     const char* proxyUri, int flag, int rereg, int rtrp, int keep);
 
+/* Sends the account's REGISTER again now (after a failed refresh, a network
+ * change or a resume from sleep) instead of waiting for the next refresh.
+ * An attempt still waiting for its answer is left to finish. The result
+ * comes through onRegStateCallback like the first one. 0, or -1 when the
+ * engine is not running. */
+ORVANTA_API int dll_refreshRegistration(int accountId);
+
 /* Places a call to targetUri on the account; returns the call id (> 0) or -1.
  * A call that cannot be placed reports only ORVANTA_CALL_DISCONNECTED. */
 ORVANTA_API int dll_makeCall(int accountId, const char* targetUri);
