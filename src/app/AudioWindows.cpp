@@ -64,7 +64,10 @@ void bindAudioControls(CZebSoftPhoneDlg& window, AudioFeature& audio)
     QObject::connect(&face, &MainWindowFace::voiceTestPressed, &model,
                      [&model] { model.run(CommandId::VoiceTest); });
 
-    QObject::connect(&model, &MainWindowModel::opened, &window, [&audio] { audio.start(); });
+    // Once, though the window opens again after a failed automatic sign-in.
+    QObject::connect(
+        &model, &MainWindowModel::opened, &window, [&audio] { audio.start(); },
+        Qt::SingleShotConnection);
     // The window opens regardless.
     QObject::connect(&audio.soundCardCheck(), &SoundCardCheck::checked, &window,
                      [&window](bool detected) {

@@ -29,6 +29,8 @@ DialerCore::DialerCore(DeploymentSettings deployment, std::filesystem::path engi
           mainWindow_(MainWindowParts{session_, calls_, starter_, *portal_, *provisioning_,
                                       services_, balance_, events_,
                                       [this] { return internetAvailable_(); }}),
+          registrationUpkeep_(session_, engine_, calls_,
+                              network.systemBus.value_or(QDBusConnection::systemBus())),
           settings_(SettingsFeatureParts{engine_, starter_, session_, calls_, callLogTrimmer_},
                     QCoreApplication::applicationFilePath())
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AudioFeature.h"
+#include "app/RegistrationUpkeep.h"
 #include "app/ServicesFeature.h"
 #include "app/SettingsFeature.h"
 #include "contacts/ContactStore.h"
@@ -23,10 +24,12 @@
 #include "telephony/PlayerCallSounds.h"
 #include "telephony/QtCallTimers.h"
 
+#include <QDBusConnection>
 #include <QObject>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace orvanta {
 
@@ -37,6 +40,9 @@ struct DialerNetwork {
     std::unique_ptr<ProvisioningClient> provisioning;
     std::function<bool()> internetAvailable;
     ServiceClients services;
+    // Where the login manager announces sleep and wake-up: the system bus
+    // when unset.
+    std::optional<QDBusConnection> systemBus;
 };
 
 // The composition root, without a display: it owns the engine and its
@@ -76,6 +82,7 @@ public:
     BalanceModel& balance() { return balance_; }
     ServicesFeature& accountServices() { return accountServices_; }
     MainWindowModel& mainWindow() { return mainWindow_; }
+    RegistrationUpkeep& registrationUpkeep() { return registrationUpkeep_; }
     platform::SoundPlayer& player() { return player_; }
     AudioFeature& audio() { return audio_; }
     const std::function<bool()>& internetAvailable() const { return internetAvailable_; }
@@ -126,6 +133,7 @@ private:
     ServicesFeature accountServices_;
     CallController calls_;
     MainWindowModel mainWindow_;
+    RegistrationUpkeep registrationUpkeep_;
     SettingsFeature settings_;
 };
 

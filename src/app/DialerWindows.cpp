@@ -43,17 +43,17 @@ public:
     }
     // Runs until the model ends the run. Hiding the window (tray, Account
     // Login) does not end it, unlike a dialog's own modal loop.
-    void runModal() override
+    End runModal() override
     {
         MainWindowModel& model = core_.mainWindow();
         window_->show();
         model.open();
-        if (model.finished()) {
-            return;
+        if (!model.finished()) {
+            QEventLoop loop;
+            QObject::connect(&model, &MainWindowModel::ended, &loop, &QEventLoop::quit);
+            loop.exec();
         }
-        QEventLoop loop;
-        QObject::connect(&model, &MainWindowModel::ended, &loop, &QEventLoop::quit);
-        loop.exec();
+        return model.handedOverToSignIn() ? End::SignInByHand : End::Closed;
     }
 
 private:
@@ -65,10 +65,10 @@ class SignInDialogHandle : public SignInDialogPort {
 public:
     explicit SignInDialogHandle(std::unique_ptr<CMainLogin> dialog) : dialog_(std::move(dialog)) {}
 
-    void prefill(std::int32_t savePassword, const QString& reservedText,
-                 const QString& userName) override
+    void prefill(std::int32_t savePassword, const QString& reservedText, const QString& userName,
+                 const QString& password) override
     {
-        dialog_->prefill(savePassword, reservedText, userName);
+        dialog_->prefill(savePassword, reservedText, userName, password);
     }
     bool runModal() override { return dialog_->exec() == QDialog::Accepted; }
 

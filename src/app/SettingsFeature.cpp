@@ -45,7 +45,7 @@ void SettingsFeature::registerDefaultAccount(const SipAccountRecord& account)
     parts_.starter.startEngine(config);
     const int handle = registerManualAccount(parts_.engine, account,
                                              {config.expiry, config.rtpPort, config.keepAlive});
-    session.registrationStarted();
+    session.registrationStarted(handle);
     session.accountReplaced(
         SipAccount{account.accountUser, account.accountPassword, account.accountRegistrar, handle});
     calls.SessionReady(account.accountUser);

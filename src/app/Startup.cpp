@@ -45,7 +45,14 @@ StartupResult CZebSoftPhoneApp::InitInstance()
         }
     }
 
-    mainWindow->runModal();
+    // A saved account that a server or network fault kept from signing in
+    // is handed to the dialog, filled in, instead of ending the run.
+    while (mainWindow->runModal() == MainWindowPort::End::SignInByHand) {
+        signIn->prefill(record.savePassword, record.reservedText, record.userName, record.password);
+        if (!signIn->runModal()) {
+            return StartupResult::SignInCancelled;
+        }
+    }
     // Shutdown order: the sign-in dialog first, then the main window.
     signIn.reset();
     mainWindow.reset();

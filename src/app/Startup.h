@@ -18,8 +18,12 @@ public:
     // The saved sign-in record; with autoSignIn the window signs in by
     // itself, otherwise the sign-in dialog's result is already the session's.
     virtual void takeSignInRecord(const SignInRecord& record, bool autoSignIn) = 0;
-    // Runs the window until it closes.
-    virtual void runModal() = 0;
+    enum class End {
+        Closed,        // the run is over
+        SignInByHand,  // the saved account could not sign in by itself
+    };
+    // Runs the window until it closes; it may run again after SignInByHand.
+    virtual End runModal() = 0;
 };
 
 // The sign-in dialog as start-up sees it.
@@ -27,7 +31,7 @@ class SignInDialogPort {
 public:
     virtual ~SignInDialogPort() = default;
     virtual void prefill(std::int32_t savePassword, const QString& reservedText,
-                         const QString& userName) = 0;
+                         const QString& userName, const QString& password = {}) = 0;
     // False when the user cancelled.
     virtual bool runModal() = 0;
 };

@@ -222,7 +222,10 @@ void CZebSoftPhoneDlg::onFlashing(bool flashing)
 void CZebSoftPhoneDlg::onEnded()
 {
     flashTimer_.stop();
-    tray_->hide();
+    // The sign-in dialog that takes over may open the window again.
+    if (!model_.handedOverToSignIn()) {
+        tray_->hide();
+    }
     done(QDialog::Accepted);
 }
 

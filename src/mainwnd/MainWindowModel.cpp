@@ -64,6 +64,11 @@ bool MainWindowModel::passes(unsigned needs)
 
 void MainWindowModel::open()
 {
+    // Opened again after a failed automatic sign-in gave way to the dialog.
+    finished_ = false;
+    handedOver_ = false;
+    closeBothRequested_ = false;
+    autoSignInProblem_ = AutoSignInProblem::NotRegistered;
     emit opening();
     opened_ = true;
     emit opened();
@@ -107,14 +112,21 @@ void MainWindowModel::onProvisioningAnswered(const QByteArray& text)
     const std::optional<ProvisioningReply> reply =
         text.isEmpty() ? std::nullopt : ProvisioningReply::parse(text);
     if (!reply) {
+        autoSignInProblem_ = AutoSignInProblem::ServiceUnreachable;
         show(MainMessage::CheckInternet);
         return;
     }
     if (!reply->accepted()) {
-        if (view_ && (reply->status == QLatin1String("0") || reply->status == QLatin1String("2"))) {
-            view_->showDialerStatus(DialerStatus::InactiveDialer);
-        } else if (view_ && reply->status == QLatin1String("3")) {
-            view_->showDialerStatus(DialerStatus::InvalidDialer);
+        if (reply->status == QLatin1String("0") || reply->status == QLatin1String("2")) {
+            autoSignInProblem_ = AutoSignInProblem::DialerInactive;
+            if (view_) {
+                view_->showDialerStatus(DialerStatus::InactiveDialer);
+            }
+        } else if (reply->status == QLatin1String("3")) {
+            autoSignInProblem_ = AutoSignInProblem::DialerInvalid;
+            if (view_) {
+                view_->showDialerStatus(DialerStatus::InvalidDialer);
+            }
         }
         return;
     }
@@ -122,7 +134,7 @@ void MainWindowModel::onProvisioningAnswered(const QByteArray& text)
     const SignInRecord saved = session.credentials();
     const QString sipPassword = sipPasswordFor(portalAnswer_, saved.password);
     const int handle = parts_.engine.startAccount(*reply, saved.userName, sipPassword);
-    session.registrationStarted();
+    session.registrationStarted(handle);
     session.signedIn(saved, {saved.userName, sipPassword, reply->registrarIp, handle}, *reply);
     ready();
 }
@@ -146,13 +158,17 @@ void MainWindowModel::checkSavedAccountConfirmed()
     }
     // Not confirmed in time. Only a registrar that refused the credentials
     // makes the next start ask for the password; a server or network fault
-    // keeps it, so a blip does not cost the user their saved sign-in.
+    // keeps it, so a blip does not cost the user their saved sign-in: the
+    // sign-in dialog takes over with the saved account and the reason.
     const RegistrationFailure failure = parts_.session.registrationFailure();
     if (failure == RegistrationFailure::WrongCredentials ||
         failure == RegistrationFailure::Forbidden || failure == RegistrationFailure::NotFound) {
         SignInRecord fallback = parts_.session.credentials();
         fallback.savePassword = 0;
         saveRecordFile(kSignInRecordKind, fallback.forSaving());
+    } else {
+        parts_.session.autoSignInFailed(autoSignInProblem_);
+        handedOver_ = true;
     }
     finish();
 }

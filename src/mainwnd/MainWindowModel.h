@@ -92,6 +92,10 @@ public:
     void open();
     bool running() const { return opened_ && !finished_; }
     bool finished() const { return finished_; }
+    // The run ended because the saved account could not sign in by itself
+    // for a reason other than its credentials: the sign-in dialog is next,
+    // and the window may open again after it.
+    bool handedOverToSignIn() const { return handedOver_; }
     // A wait that blocks input runs (the Account Login pause).
     bool waiting() const { return waiting_; }
 
@@ -159,8 +163,11 @@ private:
     enum class Fetch { None, Portal, Provisioning };
     Fetch fetch_ = Fetch::None;
     PortalAnswer portalAnswer_;
+    // What the saved account's own sign-in ran into, should it not register.
+    AutoSignInProblem autoSignInProblem_ = AutoSignInProblem::NotRegistered;
     bool opened_ = false;
     bool finished_ = false;
+    bool handedOver_ = false;
     bool waiting_ = false;
     bool closeBothRequested_ = false;
     bool placingCallFromView_ = false;

@@ -29,12 +29,32 @@ RegistrationEffect dialogEffect(SessionStage stage)
     return dialogOpen ? RegistrationEffect::SignInFailed : RegistrationEffect::None;
 }
 
+// The registrar could not be reached or would not serve. A shown main
+// window (running, or taking its account back after Account Login) keeps
+// going and tries again: an outage must not end the dialer. What else waits
+// for the answer gives up.
+RegistrationEffect unavailableEffect(SessionStage stage)
+{
+    if (stage == SessionStage::MainWindow || stage == SessionStage::Restoring) {
+        return RegistrationEffect::RetryLater;
+    }
+    return refusalEffect(stage);
+}
+
+// Codes the registrar's answers have no row for end the sign-in wait with
+// the code shown; the Account Login pause ignores them as before.
+RegistrationEffect otherFailureEffect(SessionStage stage)
+{
+    return stage == SessionStage::AccountLoginPause ? RegistrationEffect::None
+                                                    : unavailableEffect(stage);
+}
+
 }
 
 std::optional<RegistrationOutcome> registrationOutcome(int sipCode, SessionStage stage)
 {
-    const auto failed = [](RegistrationFailure failure, RegistrationEffect effect) {
-        return RegistrationOutcome{RegistrationState::Failed, failure, effect};
+    const auto failed = [sipCode](RegistrationFailure failure, RegistrationEffect effect) {
+        return RegistrationOutcome{RegistrationState::Failed, failure, effect, sipCode};
     };
     switch (sipCode) {
     case 200:
@@ -47,9 +67,14 @@ std::optional<RegistrationOutcome> registrationOutcome(int sipCode, SessionStage
     case 404:
         return failed(RegistrationFailure::NotFound, dialogEffect(stage));
     case 408:
-        return failed(RegistrationFailure::TimedOut, refusalEffect(stage));
+        return failed(RegistrationFailure::TimedOut, unavailableEffect(stage));
+    case kAddressRefusedCode:
+        return failed(RegistrationFailure::AddressRefused, otherFailureEffect(stage));
     default:
-        return std::nullopt;
+        if (sipCode < 300 || sipCode > 699) {
+            return std::nullopt;
+        }
+        return failed(RegistrationFailure::Rejected, otherFailureEffect(stage));
     }
 }
 

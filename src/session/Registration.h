@@ -4,8 +4,7 @@
 
 namespace orvanta {
 
-// Where the account's registration stands. A later automatic retry after a
-// registrar outage fits in as its own state between Failed and Registering.
+// Where the account's registration stands.
 enum class RegistrationState {
     Unregistered,  // no account registered with the engine
     Registering,   // registered with the engine, no result yet
@@ -19,7 +18,12 @@ enum class RegistrationFailure {
     Forbidden,         // 403
     NotFound,          // 404
     TimedOut,          // 408
+    AddressRefused,    // the engine could not use the account's address
+    Rejected,          // any other final code: the registrar is unavailable
 };
+
+// The code the engine reports for an account address it cannot use.
+inline constexpr int kAddressRefusedCode = 900;
 
 // Who waits for a registration result, which decides what a failure does.
 enum class SessionStage {
@@ -37,16 +41,36 @@ enum class RegistrationEffect {
     MainWindowClosed,  // a message, then the main window closes
     RestoreFailed,     // the restore wait ends in failure
     BothClosed,        // a message, then Account Login closes both windows
+    RetryLater,        // the running window keeps going and registers again later
+};
+
+// Why a start from the saved record gave way to the sign-in dialog.
+enum class AutoSignInProblem {
+    None,
+    ServiceUnreachable,  // no usable provisioning reply
+    DialerInactive,      // the reply said the account is inactive
+    DialerInvalid,       // the reply said the account is invalid
+    NotRegistered,       // the registrar did not accept in time
+};
+
+struct AutoSignInFailure {
+    AutoSignInProblem problem = AutoSignInProblem::None;
+    // The registrar's answer by then, if any.
+    RegistrationFailure registration = RegistrationFailure::None;
+    int code = 0;
 };
 
 struct RegistrationOutcome {
     RegistrationState state = RegistrationState::Unregistered;
     RegistrationFailure failure = RegistrationFailure::None;
     RegistrationEffect effect = RegistrationEffect::None;
+    int code = 0;  // the SIP code of a failure
 };
 
 // What a registration result (a SIP status code) means at this stage;
-// nothing for codes that change nothing.
+// nothing for codes that are not final. A refresh that fails while the
+// main window runs for any reason but refused credentials is retried, so a
+// registrar outage does not end the dialer.
 std::optional<RegistrationOutcome> registrationOutcome(int sipCode, SessionStage stage);
 
 }

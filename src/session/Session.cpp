@@ -36,15 +36,29 @@ void Session::accountReplaced(const SipAccount& account)
     emit accountChanged();
 }
 
-void Session::registrationStarted()
+void Session::registrationStarted(int handle)
 {
     registration_ = {RegistrationState::Registering, RegistrationFailure::None,
                      RegistrationEffect::None};
+    const unsigned attempt = ++attempt_;
+    if (handle < 0) {
+        // The engine took no account: nothing would ever answer, so the
+        // refusal is reported once the caller has set up its wait.
+        QMetaObject::invokeMethod(
+            this,
+            [this, attempt] {
+                if (attempt == attempt_ && registration_.state == RegistrationState::Registering) {
+                    onRegistrationResult(kAddressRefusedCode);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void Session::registrationStopped()
 {
     registration_ = {};
+    ++attempt_;
 }
 
 void Session::onRegistrationResult(int sipCode)

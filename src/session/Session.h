@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <optional>
+#include <utility>
 
 namespace orvanta {
 
@@ -43,6 +44,15 @@ public:
     void start(const SignInRecord& saved, bool autoSignIn);
     // "Account Login" hands the sign-in to the dialog.
     void leaveAutoSignIn() { autoSignIn_ = false; }
+    // The saved account could not sign in by itself for a reason that is
+    // not its credentials: the sign-in dialog takes over and says why.
+    void autoSignInFailed(AutoSignInProblem problem)
+    {
+        autoSignIn_ = false;
+        autoSignInFailure_ = {problem, registration_.failure, registration_.code};
+    }
+    // The failure, once: the dialog that shows it takes it.
+    AutoSignInFailure takeAutoSignInFailure() { return std::exchange(autoSignInFailure_, {}); }
 
     const SipAccount& account() const { return account_; }
     const std::optional<ProvisioningReply>& reply() const { return reply_; }
@@ -62,8 +72,9 @@ public:
 
     RegistrationState registrationState() const { return registration_.state; }
     RegistrationFailure registrationFailure() const { return registration_.failure; }
-    // An account was handed to the engine / the engine was stopped.
-    void registrationStarted();
+    // An account was handed to the engine (its handle, -1 when the engine
+    // refused it, which is reported as a result) / the engine was stopped.
+    void registrationStarted(int handle);
     void registrationStopped();
     // A result from the engine's registration callback.
     void onRegistrationResult(int sipCode);
@@ -81,10 +92,12 @@ signals:
 private:
     SignInRecord credentials_;
     bool autoSignIn_ = false;
+    AutoSignInFailure autoSignInFailure_;
     SipAccount account_;
     std::optional<ProvisioningReply> reply_;
     SessionStage stage_ = SessionStage::SigningIn;
     RegistrationOutcome registration_;
+    unsigned attempt_ = 0;  // which registration a late report belongs to
     FailoverRecord failover_;
 };
 

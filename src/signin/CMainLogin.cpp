@@ -2,6 +2,7 @@
 
 #include "controls/MessageBox.h"
 #include "records/SignInRecords.h"
+#include "telephony/CallContext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -44,7 +45,7 @@ void CMainLogin::prefill(int savePassword, const QString& reservedText, const QS
     fillEdits(userName, password, savePassword);
 }
 
-QString CMainLogin::statusText(SignInStatus status)
+QString CMainLogin::statusText(SignInStatus status, int sipCode)
 {
     switch (status) {
     case SignInStatus::None:
@@ -60,7 +61,13 @@ QString CMainLogin::statusText(SignInStatus status)
     case SignInStatus::UserNotFound:
         return QStringLiteral("User Not Found");
     case SignInStatus::RequestTimeout:
-        return QStringLiteral("Request Timeout");
+        return texts::requestTimeout;
+    case SignInStatus::AddressRefused:
+        return texts::addressRefused;
+    case SignInStatus::RegistrarUnavailable:
+        return texts::registrationFailed(sipCode);
+    case SignInStatus::ServiceUnreachable:
+        return QStringLiteral("The service could not be reached");
     }
     return {};
 }
@@ -210,9 +217,9 @@ void CMainLogin::signIn()
     flow_->signIn(userEdit_->text(), passwordEdit_->text(), saveBox_->isChecked());
 }
 
-void CMainLogin::setStatus(SignInStatus status)
+void CMainLogin::setStatus(SignInStatus status, int sipCode)
 {
-    statusLabel_->setText(statusText(status));
+    statusLabel_->setText(statusText(status, sipCode));
 }
 
 void CMainLogin::setEditsEnabled(bool enabled)

@@ -31,7 +31,7 @@ public:
     void prefill(int savePassword, const QString& reservedText, const QString& userName,
                  const QString& password = {});
 
-    static QString statusText(SignInStatus status);
+    static QString statusText(SignInStatus status, int sipCode);
     static QString messageText(SignInMessage message);
 
     // The controls, for keyboard, screen readers and tests.
@@ -50,7 +50,7 @@ protected:
 
 private:
     // SignInView
-    void setStatus(SignInStatus status) override;
+    void setStatus(SignInStatus status, int sipCode) override;
     void setEditsEnabled(bool enabled) override;
     void fillEdits(const QString& user, const QString& password, int savePassword) override;
     void setWaiting(bool waiting) override;

@@ -19,6 +19,10 @@ SignInStatus statusOf(RegistrationFailure failure)
         return SignInStatus::UserNotFound;
     case RegistrationFailure::TimedOut:
         return SignInStatus::RequestTimeout;
+    case RegistrationFailure::AddressRefused:
+        return SignInStatus::AddressRefused;
+    case RegistrationFailure::Rejected:
+        return SignInStatus::RegistrarUnavailable;
     case RegistrationFailure::None:
         break;
     }
@@ -28,7 +32,8 @@ SignInStatus statusOf(RegistrationFailure failure)
 bool isRegistrationFailure(SignInStatus status)
 {
     return status == SignInStatus::WrongCredentials || status == SignInStatus::UserNotFound ||
-           status == SignInStatus::RequestTimeout;
+           status == SignInStatus::RequestTimeout || status == SignInStatus::AddressRefused ||
+           status == SignInStatus::RegistrarUnavailable;
 }
 
 }
@@ -79,6 +84,30 @@ void SignInFlow::begin(int savePassword, const QString& reservedText, const QStr
     parts_.session.setStage(SessionStage::SigningIn);
     loadRecordFile(kFailoverRecordKind, parts_.session.failover());
     view_.fillEdits(userName, password, savePassword);
+    showAutoSignInFailure(parts_.session.takeAutoSignInFailure());
+}
+
+void SignInFlow::showAutoSignInFailure(const AutoSignInFailure& failure)
+{
+    switch (failure.problem) {
+    case AutoSignInProblem::None:
+        return;
+    case AutoSignInProblem::ServiceUnreachable:
+        setStatus(SignInStatus::ServiceUnreachable);
+        return;
+    case AutoSignInProblem::DialerInactive:
+        setStatus(SignInStatus::InactiveDialer);
+        return;
+    case AutoSignInProblem::DialerInvalid:
+        setStatus(SignInStatus::InvalidDialer);
+        return;
+    case AutoSignInProblem::NotRegistered:
+        break;
+    }
+    // No answer at all is as good as a timeout.
+    setStatus(failure.registration == RegistrationFailure::None ? SignInStatus::RequestTimeout
+                                                                : statusOf(failure.registration),
+              failure.code);
 }
 
 bool SignInFlow::isValidUserName(const QString& user)
@@ -110,10 +139,10 @@ void SignInFlow::endWait()
     }
 }
 
-void SignInFlow::setStatus(SignInStatus status)
+void SignInFlow::setStatus(SignInStatus status, int sipCode)
 {
     status_ = status;
-    view_.setStatus(status);
+    view_.setStatus(status, sipCode);
 }
 
 void SignInFlow::signIn(const QString& typedUser, const QString& typedPassword, bool saveChecked)
@@ -233,7 +262,7 @@ void SignInFlow::registerAccount(const ProvisioningReply& reply)
 {
     const QString sipPassword = sipPasswordFor(portal_, typedPassword_);
     const int handle = parts_.engine.startAccount(reply, typedUser_, sipPassword);
-    parts_.session.registrationStarted();
+    parts_.session.registrationStarted(handle);
     pendingAccount_ = {typedUser_, sipPassword, reply.registrarIp, handle};
     pendingReply_ = reply;
     checks_ = 0;
@@ -297,10 +326,12 @@ void SignInFlow::onRegistrationChanged(const RegistrationOutcome& outcome)
     case RegistrationFailure::NotFound:
         failed404_ = true;
         break;
+    case RegistrationFailure::AddressRefused:
+    case RegistrationFailure::Rejected:
     case RegistrationFailure::None:
         break;
     }
-    setStatus(statusOf(outcome.failure));
+    setStatus(statusOf(outcome.failure), outcome.code);
     view_.setEditsEnabled(true);
     if (wait_ == Wait::Registration) {
         // The registrar has answered: nothing is left to wait for.
@@ -337,7 +368,7 @@ void SignInFlow::restore()
         const SipAccount& account = session.account();
         const int handle =
             parts_.engine.startAccount(*session.reply(), account.user, account.password);
-        session.registrationStarted();
+        session.registrationStarted(handle);
         session.reregistered(handle);
     }
     parts_.mainWindow.showMainWindow();

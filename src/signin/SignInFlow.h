@@ -24,6 +24,9 @@ enum class SignInStatus {
     WrongCredentials,
     UserNotFound,
     RequestTimeout,
+    AddressRefused,        // the engine could not use the account's address
+    RegistrarUnavailable,  // another final code; the view shows it
+    ServiceUnreachable,    // no usable provisioning reply
 };
 
 // The message boxes of a sign-in.
@@ -41,7 +44,8 @@ enum class SignInMessage {
 class SignInView {
 public:
     virtual ~SignInView() = default;
-    virtual void setStatus(SignInStatus status) = 0;
+    // sipCode: the registrar's code for RegistrarUnavailable, else 0.
+    virtual void setStatus(SignInStatus status, int sipCode) = 0;
     // The user name and password edits (and, when disabling, the check box).
     virtual void setEditsEnabled(bool enabled) = 0;
     virtual void fillEdits(const QString& user, const QString& password, int savePassword) = 0;
@@ -97,8 +101,9 @@ public:
 
     SignInFlow(SignInView& view, const SignInParts& parts, Mode mode, QObject* parent = nullptr);
 
-    // The dialog opens: the user name (and in Account Login the password)
-    // filled in, the fail-over record read.
+    // The dialog opens: the user name (and in Account Login, or after an
+    // automatic sign-in that failed, the password) filled in, the fail-over
+    // record read, and why the automatic sign-in failed, if it did.
     void begin(int savePassword, const QString& reservedText, const QString& userName,
                const QString& password);
 
@@ -129,7 +134,8 @@ private:
     void restore();
     void finishRestore();
     void onRegistrationChanged(const RegistrationOutcome& outcome);
-    void setStatus(SignInStatus status);
+    void showAutoSignInFailure(const AutoSignInFailure& failure);
+    void setStatus(SignInStatus status, int sipCode = 0);
     bool anyFailure() const { return failed403_ || failed401or408_ || failed404_; }
     bool allFailures() const { return failed403_ && failed401or408_ && failed404_; }
 

@@ -52,6 +52,12 @@ inline const QString missedCall = QStringLiteral("Missed Call...");
 inline const QString onHold = QStringLiteral("On Hold...");
 inline const QString registering = QStringLiteral("Registering...");
 inline const QString readyPrefix = QStringLiteral("Ready : ");
+inline const QString requestTimeout = QStringLiteral("Request Timeout");
+inline const QString addressRefused = QStringLiteral("The SIP engine refused the account");
+inline QString registrationFailed(int sipCode)
+{
+    return QStringLiteral("Registration failed (SIP %1)").arg(sipCode);
+}
 inline const QString transferLeg = QStringLiteral("Transfering...");
 inline const QString transferRequested = QStringLiteral("Transferring...");
 inline const QString transferSucceeded = QStringLiteral("Transfer Succed...");
@@ -71,6 +77,13 @@ inline const QString handlerError = QStringLiteral("Error occured above updatere
 inline const QString disconnectFirst = QStringLiteral("Please disconnect call first");
 inline const QString shiftTabRefused =
     QStringLiteral("Shif+Tab is not working on this registration page");
+}
+
+// What the status line says when no call needs it.
+inline QString idleStatusLine(const PhoneState& state)
+{
+    return state.registrationProblem.isEmpty() ? texts::readyPrefix + state.userName
+                                               : state.registrationProblem;
 }
 
 }

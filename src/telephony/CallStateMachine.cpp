@@ -59,10 +59,34 @@ void CallStateMachine::ResetLines()
 void CallStateMachine::SessionReady(const QString& userName)
 {
     c_.state.userName = userName;
+    c_.state.registrationProblem.clear();
     c_.state.readyShown = true;
     c_.view.setBannerVisible(true);
     c_.view.setStatusLine(texts::readyPrefix + userName);
     c_.state.callsAllowed = true;
+}
+
+void CallStateMachine::RegistrationLost(const QString& problem)
+{
+    c_.state.registrationProblem = problem;
+    showIdleStatus();
+}
+
+void CallStateMachine::RegistrationRestored()
+{
+    if (c_.state.registrationProblem.isEmpty()) {
+        return;
+    }
+    c_.state.registrationProblem.clear();
+    showIdleStatus();
+}
+
+// A call in progress keeps its own status; so does a lost internet.
+void CallStateMachine::showIdleStatus()
+{
+    if (c_.state.readyShown && !c_.state.internetLost && !c_.state.selected().inUse()) {
+        c_.view.setStatusLine(idleStatusLine(c_.state));
+    }
 }
 
 bool CallStateMachine::isSelectedCall(int callId) const
@@ -232,7 +256,7 @@ void CallStateMachine::disconnectSelected()
             refreshBalanceIfConnected();
             // A call placed in the meantime keeps its own status.
             if (!c_.state.internetLost && !c_.state.selected().inUse()) {
-                c_.view.setStatusLine(texts::readyPrefix + c_.state.userName);
+                c_.view.setStatusLine(idleStatusLine(c_.state));
             }
         });
     }

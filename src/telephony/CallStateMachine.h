@@ -22,6 +22,10 @@ public:
     void ResetLines();
     // The window is open and registered: calls are allowed.
     void SessionReady(const QString& userName);
+    // The running account's registration failed and is being retried / is
+    // back: the status line says so whenever it would say "Ready".
+    void RegistrationLost(const QString& problem);
+    void RegistrationRestored();
 
     // An engine call state (1-6). Incoming calls arrive through
     // OnIncomingCall, so a reported state 2 is not acted on again.
@@ -44,6 +48,7 @@ private:
     void onConnected(int callId);
     void onDisconnected(int callId);
     void placeIncoming(int callId, int n);
+    void showIdleStatus();
     void disconnectSelected();
     void disconnectOther(int n);
     void finishDisconnect();

@@ -11,7 +11,7 @@ void InternetWatch::check(bool connected)
         if (s.internetFailureSeen) {
             c_.view.setHangUpEnabled(true);
             if (!s.readyShown) {
-                c_.view.setStatusLine(texts::readyPrefix + s.userName);
+                c_.view.setStatusLine(idleStatusLine(s));
                 s.internetLost = false;
                 c_.view.setInternetText({});
                 s.readyShown = true;

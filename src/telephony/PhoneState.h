@@ -89,6 +89,8 @@ struct PhoneState {
     int accountHandle = -1;
     QString registrarHost;
     QString userName;
+    // Shown in place of "Ready : " while the registration is lost.
+    QString registrationProblem;
     std::optional<int> remainingSeconds;  // talk time left, when something knows it
     QString number;  // the entered number, always what the number display shows
     QString conferenceText;

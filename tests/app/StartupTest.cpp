@@ -22,15 +22,19 @@ struct Journal {
     std::optional<SignInRecord> record;  // handed over before any dialog
     bool autoSignIn = false;
     bool mainWindowRan = false;
+    int mainWindowRuns = 0;
     bool dialogCreated = false;
     bool dialogRan = false;
+    int dialogRuns = 0;
     QString prefilledUser = QStringLiteral("<none>");
+    QString prefilledPassword;
     std::int32_t prefilledSavePassword = -1;
 };
 
 struct Script {
     bool engineLoads = true;
     bool dialogAccepts = true;
+    int handOvers = 0;  // main window runs that end asking for the dialog
 };
 
 class FakeMainWindow : public MainWindowPort {
@@ -42,7 +46,11 @@ public:
         journal_.record = record;
         journal_.autoSignIn = autoSignIn;
     }
-    void runModal() override { journal_.mainWindowRan = true; }
+    End runModal() override
+    {
+        journal_.mainWindowRan = true;
+        return ++journal_.mainWindowRuns <= script_.handOvers ? End::SignInByHand : End::Closed;
+    }
 
 private:
     Journal& journal_;
@@ -52,14 +60,17 @@ private:
 class FakeSignIn : public SignInDialogPort {
 public:
     FakeSignIn(Journal& journal, const Script& script) : journal_(journal), script_(script) {}
-    void prefill(std::int32_t savePassword, const QString&, const QString& userName) override
+    void prefill(std::int32_t savePassword, const QString&, const QString& userName,
+                 const QString& password) override
     {
         journal_.prefilledSavePassword = savePassword;
         journal_.prefilledUser = userName;
+        journal_.prefilledPassword = password;
     }
     bool runModal() override
     {
         journal_.dialogRan = true;
+        ++journal_.dialogRuns;
         return script_.dialogAccepts;
     }
 
@@ -138,6 +149,27 @@ TEST_F(StartupTest, SavedPasswordSignsInWithoutTheDialog)
     EXPECT_TRUE(journal_.mainWindowRan);
 }
 
+// A server or network fault kept the saved account from signing in by
+// itself: the dialog takes over with the whole saved account, and the window
+// runs again once it is signed in; cancelling the dialog ends the run.
+TEST_F(StartupTest, AFailedAutomaticSignInHandsTheSavedAccountToTheDialog)
+{
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted ? "signed in by hand" : "dialog cancelled");
+        journal_ = Journal{};
+        windows_.script.handOvers = 1;
+        windows_.script.dialogAccepts = accepted;
+        writeSignInRecord(1, QStringLiteral("bob"), QStringLiteral("pw"));
+        EXPECT_EQ(start(), accepted ? StartupResult::Finished : StartupResult::SignInCancelled);
+        EXPECT_TRUE(journal_.autoSignIn);
+        EXPECT_EQ(journal_.dialogRuns, 1);
+        EXPECT_EQ(journal_.prefilledUser, QStringLiteral("bob"));
+        EXPECT_EQ(journal_.prefilledPassword, QStringLiteral("pw"));
+        EXPECT_EQ(journal_.prefilledSavePassword, 1);
+        EXPECT_EQ(journal_.mainWindowRuns, accepted ? 2 : 1);
+    }
+}
+
 struct SavedRecordCase {
     const char* name;
     QByteArray bytes;
@@ -157,7 +189,8 @@ TEST_F(StartupTest, RecordWithoutAUsableUserNameCountsAsNoSavedAccount)
         {"cut inside the user name", cutInTheUserName, false},
         {"empty user name", signInBytes(1, QString(), QStringLiteral("pw")), false},
         {"one character over the dialog's limit",
-         signInBytes(1, QString(kMaxSavedUserNameLength + 1, QLatin1Char('u')), QStringLiteral("pw")),
+         signInBytes(1, QString(kMaxSavedUserNameLength + 1, QLatin1Char('u')),
+                     QStringLiteral("pw")),
          false},
         {"10 kB user name", signInBytes(1, QString(10000, QLatin1Char('u')), QStringLiteral("pw")),
          false},

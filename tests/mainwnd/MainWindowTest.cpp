@@ -5,6 +5,7 @@
 #include "records/RecordDump.h"
 #include "records/RecordFile.h"
 
+#include <QCheckBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,19 +91,60 @@ TEST_F(MainWindowTest, SavedAccountRegistersWithThePortalPasswordAndStaysOpenWhe
     EXPECT_TRUE(messages_.empty());
 }
 
-// No answer from the registrar is a fault of the network or the servers,
-// not of the password: the next start signs in by itself again.
-TEST_F(MainWindowTest, UnconfirmedSavedAccountKeepsItsPasswordForTheNextStart)
+// A fault of the network or the servers is not one of the password: the
+// saved record keeps it, and the sign-in dialog takes over with the saved
+// account filled in and the reason in its status line. One harness per case.
+TEST(MainWindowCases, AnAutomaticSignInKeptFromRegisteringHandsOverToTheDialog)
 {
-    ASSERT_TRUE(saveRecordFile(
-        kSignInRecordKind,
-        SignInRecord{1, QString(), QStringLiteral("alice"), QStringLiteral("pw")}.forSaving()));
-    startWithSavedAccount();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.finished(); }, 3000));
-    const SignInRecord saved = savedRecord();
-    EXPECT_EQ(saved.savePassword, 1);
-    EXPECT_EQ(saved.userName, QStringLiteral("alice"));
-    EXPECT_EQ(saved.password, QStringLiteral("pw"));
+    const struct {
+        const char* name;
+        QByteArray reply;
+        int registrarAnswer;  // 0: none
+        const char* status;
+    } cases[] = {
+        {"no provisioning reply", "", 0, "The service could not be reached"},
+        {"inactive account", R"({"status":"2"})", 0, "Inactive Dialer"},
+        {"registrar silent", "", -1, "Request Timeout"},
+        {"registrar timed out", "", 408, "Request Timeout"},
+        {"registrar unavailable", "", 503, "Registration failed (SIP 503)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainWindowHarness harness;
+        test::ScriptedEngine scripted;
+        harness.buildOnScriptedEngine(scripted);
+        const SignInRecord saved{1, QString(), QStringLiteral("alice"), QStringLiteral("pw")};
+        ASSERT_TRUE(saveRecordFile(kSignInRecordKind, saved.forSaving()));
+        if (c.registrarAnswer == 0) {
+            harness.provisioning->reply = c.reply;
+        }
+        harness.openWithSavedAccount(saved.userName, saved.password);
+        if (c.registrarAnswer > 0) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !scripted.callsTo("dll_registerAccount").empty(); }, 2000));
+            scripted.fireRegistration(MainWindowHarness::kScriptedAccount, c.registrarAnswer);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.finished(); }, 3000));
+        EXPECT_TRUE(harness.model().handedOverToSignIn());
+        EXPECT_FALSE(harness.window()->isVisible());
+
+        SignInRecord onDisk;
+        loadRecordFile(kSignInRecordKind, onDisk);
+        EXPECT_EQ(onDisk.savePassword, 1) << "the password is kept for the next start";
+        EXPECT_EQ(onDisk.password, saved.password);
+
+        // What start-up does next.
+        harness.signInPort->prefill(saved.savePassword, saved.reservedText, saved.userName,
+                                    saved.password);
+        CMainLogin* dialog = harness.windows->signInDialog();
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        EXPECT_EQ(dialog->statusLabel()->text(), QString::fromLatin1(c.status));
+        EXPECT_EQ(dialog->userEdit()->text(), saved.userName);
+        EXPECT_EQ(dialog->passwordEdit()->text(), saved.password);
+        EXPECT_TRUE(dialog->savePasswordBox()->isChecked());
+        dialog->hide();
+    }
 }
 
 TEST_F(MainWindowTest, RejectedSavedAccountSaysSoAndFallsBack)

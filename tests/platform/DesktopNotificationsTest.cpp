@@ -1,12 +1,11 @@
 // Notifications through a private D-Bus session bus (dbus-daemon started
 // here) and a stand-in notification server registered on it.
 #include "platform/DesktopNotifications.h"
-#include "support/TestEnvironment.h"
+#include "support/PrivateBus.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
@@ -51,29 +50,11 @@ public slots:
 
 class DesktopNotificationsTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        daemon_.start(QStringLiteral("dbus-daemon"),
-                      {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                       QStringLiteral("--nopidfile"), QStringLiteral("--print-address=1"),
-                       QStringLiteral("--address=unix:dir=") +
-                           QString::fromStdString(temp_.path().string())});
-        ASSERT_TRUE(daemon_.waitForStarted(5000));
-        ASSERT_TRUE(daemon_.waitForReadyRead(5000)) << daemon_.readAllStandardError().toStdString();
-        address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-        ASSERT_FALSE(address_.isEmpty());
-    }
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus(QStringLiteral("dialer"));
-        QDBusConnection::disconnectFromBus(QStringLiteral("server"));
-        daemon_.kill();
-        daemon_.waitForFinished(5000);
-    }
+    void SetUp() override { ASSERT_TRUE(bus_.start()) << bus_.error().toStdString(); }
 
     QDBusConnection connection(const char* name)
     {
-        return QDBusConnection::connectToBus(address_, QString::fromLatin1(name));
+        return bus_.connection(QString::fromLatin1(name));
     }
     void startServer()
     {
@@ -96,9 +77,7 @@ protected:
         return QTest::qWaitFor([&] { return server_.shown.size() == n; }, 5000);
     }
 
-    TempDir temp_;
-    QProcess daemon_;
-    QString address_;
+    PrivateBus bus_;
     NotificationServer server_;
 };
 

@@ -17,6 +17,7 @@ using Mode = SignInFlow::Mode;
 
 struct FakeView : SignInView {
     SignInStatus status = SignInStatus::None;
+    int statusCode = 0;
     bool editsEnabled = true;
     bool waiting = false;
     std::vector<SignInMessage> messages;
@@ -26,7 +27,11 @@ struct FakeView : SignInView {
     int rejected = 0;
     QStringList urls;
 
-    void setStatus(SignInStatus s) override { status = s; }
+    void setStatus(SignInStatus s, int code) override
+    {
+        status = s;
+        statusCode = code;
+    }
     void setEditsEnabled(bool enabled) override { editsEnabled = enabled; }
     void fillEdits(const QString& user, const QString& password, int) override
     {
@@ -236,13 +241,18 @@ TEST_F(SignInFlowTest, RegistrationFailuresAreShownAndTheNextPressStartsAfresh)
     } cases[] = {{401, SignInStatus::WrongCredentials},
                  {403, SignInStatus::WrongCredentials},
                  {404, SignInStatus::UserNotFound},
-                 {408, SignInStatus::RequestTimeout}};
+                 {408, SignInStatus::RequestTimeout},
+                 // Neither the registrar's other codes nor an address the
+                 // engine refused leave the dialog waiting.
+                 {503, SignInStatus::RegistrarUnavailable},
+                 {900, SignInStatus::AddressRefused}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
         auto flow = makeFlow(Mode::StartUp);
         signIn(*flow);
         session.onRegistrationResult(c.code);
         EXPECT_EQ(flow->status(), c.shown);
+        EXPECT_EQ(view.statusCode, c.code);
         EXPECT_TRUE(view.editsEnabled);
         EXPECT_FALSE(flow->waiting()) << "the answer ends the wait";
         EXPECT_TRUE(flow->attemptDone());

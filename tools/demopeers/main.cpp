@@ -164,11 +164,9 @@ private:
     std::thread thread_;
 };
 
-// An endless tone instead of the phone's 20-second tone file, which ends
-// the call when it runs out.
 void playToneUntilHungUp(orvanta::test::Baresip& phone)
 {
-    if (!phone.command("insmod", "ausine").ok || !phone.command("ausrc", "ausine,440").ok) {
+    if (!phone.playEndlessTone()) {
         std::fprintf(stderr, "demo-peers: no endless tone: answered calls end after 20 s\n");
     }
 }

@@ -423,6 +423,8 @@ loadmodule "auth.so"
 modparam("usrloc", "db_mode", 0)
 # GRUUs would name this host without its port.
 modparam("registrar", "gruu_enabled", 0)
+# Tests of refreshes use expiry times of seconds.
+modparam("registrar", "min_expires", 1)
 modparam("tm", "fr_timer", 5000)
 modparam("tm", "fr_inv_timer", 20000)
 
@@ -470,8 +472,13 @@ route[AUTH] {
   consume_credentials();
 }
 )KAM";
+    writeFile(dir_ / "kamailio.cfg", config);
+    start();
+}
+
+void Kamailio::start()
+{
     const auto file = dir_ / "kamailio.cfg";
-    writeFile(file, config);
     const bool started = process_.start("kamailio",
                                         {"-DD", "-E", "-f", file.string(), "-w",
                                          dir_.path().string(), "-Y", dir_.path().string(), "-P",
@@ -479,6 +486,11 @@ route[AUTH] {
                                         dir_ / "kamailio.log");
     if (!started || !waitForUdpPort(process_, port_))
         throw std::runtime_error("kamailio did not start:\n" + process_.output());
+}
+
+void Kamailio::stop()
+{
+    process_.stop();
 }
 
 bool Kamailio::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const
@@ -755,6 +767,11 @@ std::optional<Baresip::Event> Baresip::waitForEvent(const std::string& type,
         return false;
     });
     return found;
+}
+
+bool Baresip::playEndlessTone()
+{
+    return command("insmod", "ausine").ok && command("ausrc", "ausine,440").ok;
 }
 
 bool Baresip::sendMessage(const std::string& text)

@@ -122,6 +122,10 @@ class Kamailio {
 public:
     explicit Kamailio(std::vector<SipAccount> accounts, bool tls = false);
     bool isRunning() { return process_.isRunning(); }
+    // An outage: stop() ends it, start() brings it back on the same ports,
+    // with no registration kept.
+    void stop();
+    void start();
     int port() const { return port_; }
     int tlsPort() const { return tlsPort_; }
     // "127.0.0.1:<tlsPort>"
@@ -199,6 +203,10 @@ public:
     std::optional<Event>
     waitForEvent(const std::string& type,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(5000));
+    // Calls from now on hear an endless tone instead of the 20-second tone
+    // file, which ends a call when it runs out; false when the agent
+    // cannot.
+    bool playEndlessTone();
     // Sends a SIP MESSAGE to Options::messageTarget; true when it went out.
     bool sendMessage(const std::string& text);
     // Forgets the events not yet taken.
