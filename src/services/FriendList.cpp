@@ -27,6 +27,7 @@ void FriendList::fetch()
 {
     const QString user = session_.sipUser();
     if (fetching_ && user == fetchingFor_) {
+        fetchAgain_ = true;
         return;
     }
     // Another subscriber signed in: the rows are not theirs.
@@ -38,6 +39,7 @@ void FriendList::fetch()
         }
     }
     fetching_ = true;
+    fetchAgain_ = false;
     fetchingFor_ = user;
     busy_.begin();
     client_.retrieve(WebApiAction::RetrieveFriendList, user, this,
@@ -46,7 +48,11 @@ void FriendList::fetch()
                          // fetch for the next one, changes nothing.
                          if (fetching_ && user == fetchingFor_) {
                              fetching_ = false;
-                             take(reply);
+                             if (fetchAgain_) {
+                                 fetch();
+                             } else {
+                                 take(reply);
+                             }
                          }
                          busy_.end();
                      });

@@ -42,9 +42,10 @@ public:
     bool busy() const { return busy_.busy(); }
 
     // Fetches the table again. A successful fetch replaces every row; a
-    // failed one leaves them. Ignored while a fetch for the same subscriber
-    // is running; for another subscriber the rows are emptied first and a
-    // reply still due for the previous one is dropped.
+    // failed one leaves them. Asked for while a fetch for the same
+    // subscriber runs, it follows that one, whose reply is dropped: it may
+    // predate a change just made. For another subscriber the rows are
+    // emptied first and a reply still due for the previous one is dropped.
     void fetch();
 
     // True when row names a row of the table; otherwise NoItemSelected is
@@ -76,6 +77,7 @@ private:
     std::vector<FriendEntry> rows_;
     BusyTracker busy_;
     bool fetching_ = false;
+    bool fetchAgain_ = false;  // asked for while fetching: the running reply is stale
     QString fetchingFor_;
     QString rowsFor_;  // the subscriber the rows belong to
 };

@@ -91,14 +91,38 @@ TEST_F(FriendListTest, FetchShowsWhatTheServerReturnsAndKeepsTheRowsOnFailure)
     }
 }
 
-TEST_F(FriendListTest, ASecondFetchWhileOneRunsIsNotSent)
+// A refresh asked for while a fetch runs (after a change, during the fetch
+// a registration started) is sent once that one answers; the older reply,
+// which may predate the change, never reaches the table.
+TEST_F(FriendListTest, AFetchAskedForWhileOneRunsFollowsItAndOnlyItsReplyCounts)
 {
-    list.fetch();
-    list.fetch();
-    EXPECT_EQ(web.requests.sent.size(), 1u);
-    web.requests.answer({OpenUrlFailure::None, okReply({kCarol})});
-    list.fetch();
-    EXPECT_EQ(web.requests.sent.size(), 2u);
+    struct Case {
+        const char* name;
+        WebReply staleReply;
+    };
+    const Case cases[] = {
+        {"older rows", {OpenUrlFailure::None, okReply({kCarol})}},
+        {"older failure", kUnreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({kDave});
+        list.fetch();
+        list.fetch();
+        list.fetch();
+        EXPECT_EQ(web.requests.sent.size(), 1u);
+        web.requests.answer(c.staleReply);
+        EXPECT_EQ(list.rows(), std::vector{kDave});
+        EXPECT_TRUE(notices.empty());
+        ASSERT_EQ(web.requests.sent.size(), 2u) << "the asked-for fetch";
+        EXPECT_EQ(web.requests.sent[1], web.requests.sent[0]);
+        EXPECT_TRUE(list.busy());
+        web.requests.answer({OpenUrlFailure::None, okReply({kCarol, kDave})});
+        EXPECT_EQ(list.rows(), (std::vector{kCarol, kDave}));
+        EXPECT_FALSE(list.busy());
+        EXPECT_FALSE(web.requests.waiting());
+        EXPECT_EQ(busyChanges, (std::vector{true, false}));
+    }
 }
 
 TEST_F(FriendListTest, AnotherSubscriberNeverSeesTheRowsOrALateReplyOfThePreviousOne)
