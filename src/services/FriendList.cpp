@@ -121,15 +121,19 @@ void FriendList::storeAdded(const FriendEntry& entry)
     }
 }
 
-void FriendList::storeEdited(std::size_t row, const FriendEntry& entry)
+bool FriendList::contains(const FriendEntry& entry) const
 {
-    if (row >= rows_.size()) {
+    return std::find(rows_.begin(), rows_.end(), entry) != rows_.end();
+}
+
+void FriendList::storeEdited(const FriendEntry& original, const FriendEntry& entry)
+{
+    const auto it = std::find(rows_.begin(), rows_.end(), original);
+    if (it == rows_.end()) {
         return;
     }
-    FriendEntry& stored = rows_[row];
-    const QString seqno = stored.seqno;
-    stored = entry;
-    stored.seqno = seqno;
+    *it = entry;
+    it->seqno = original.seqno;
     emit rowsChanged();
 }
 

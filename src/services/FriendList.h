@@ -56,10 +56,13 @@ public:
     // it here and fetches again.
     void remove(std::size_t row);
 
-    // Add Friend's view of the table.
+    // Add Friend's view of the table. An edit is stored over the row that
+    // still equals the entry the dialog opened on, wherever it moved; when
+    // none does, the refresh that follows shows the server's copy.
     bool speedDialUsed(const QString& speedDial) const;
+    bool contains(const FriendEntry& entry) const;
     void storeAdded(const FriendEntry& entry);
-    void storeEdited(std::size_t row, const FriendEntry& entry);
+    void storeEdited(const FriendEntry& original, const FriendEntry& entry);
 
     WebApiClient& client() { return client_; }
     QString subscriberId() const { return session_.sipUser(); }

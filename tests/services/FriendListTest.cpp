@@ -281,6 +281,64 @@ TEST_F(AddFriendFormTest, EditingRefusesTheRowsOwnSpeedDialUntilItChanges)
     EXPECT_EQ(list.rows()[0], (FriendEntry{"Carol", "Caz", "300", "", "", "1"}));
 }
 
+// The table is fetched again while the edit dialog is open (a
+// registration): the edit goes to the friend the dialog opened on, by its
+// seqno, and lands on its row wherever that moved.
+TEST_F(AddFriendFormTest, AnEditReachesTheFriendItOpenedOnAfterTheRowsMoved)
+{
+    const FriendEntry eve{"Eve", "", "500", "", "", "7"};
+    struct Case {
+        const char* name;
+        std::vector<FriendEntry> beforeOk;     // the rows fetched before OK
+        std::vector<FriendEntry> beforeReply;  // and before the server answers
+        std::vector<FriendEntry> stored;
+    };
+    const FriendEntry daveEdited{"Dave", "Dee", "400", "55", "", "2"};
+    const Case cases[] = {
+        {"a friend added before it",
+         {eve, kCarol, kDave},
+         {eve, kCarol, kDave},
+         {eve, kCarol, daveEdited}},
+        {"rows moved while the server was asked", {kCarol, kDave}, {kDave, eve}, {daveEdited, eve}},
+        {"the friend gone while the server was asked", {kCarol, kDave}, {kCarol}, {kCarol}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({kCarol, kDave});
+        outcome = {};
+        AddFriendForm form(list, FriendFormMode::Edit, 1);
+        attach(form);
+        FriendEntry typed = form.initialFields();
+        EXPECT_EQ(typed.name, "Dave");
+        load(c.beforeOk);
+        typed.nickname = "Dee";
+        form.submit(typed);
+        ASSERT_TRUE(web.requests.waiting());
+        PendingRequests<WebReply>::Request update = web.requests.take();
+        EXPECT_TRUE(queryItem(update.url, "xmlData")
+                        .endsWith("<name>Dave</name><nickname>Dee</nickname><pcphone>400</pcphone>"
+                                  "<fax>55</fax><speeddial></speeddial><seqno>2</seqno>"
+                                  "</xmldata>"));
+        load(c.beforeReply);
+        update.done(kAccepted);
+        EXPECT_EQ(outcome.accepted, 1);
+        EXPECT_EQ(list.rows(), c.stored);
+    }
+}
+
+TEST_F(AddFriendFormTest, AnEditWhoseFriendLeftTheTableIsNotSent)
+{
+    load({kCarol, kDave});
+    AddFriendForm form(list, FriendFormMode::Edit, 1);
+    attach(form);
+    const FriendEntry typed = form.initialFields();
+    load({kCarol});
+    form.submit(typed);
+    EXPECT_FALSE(web.requests.waiting());
+    EXPECT_EQ(outcome.notices, std::vector{FriendNotice::ChangeFailed});
+    EXPECT_EQ(outcome.accepted, 0);
+}
+
 TEST_F(AddFriendFormTest, AServerFailureKeepsTheDialogAndTheTable)
 {
     struct Case {
