@@ -130,16 +130,17 @@ void DialerWindows::addCommands()
                   [&model] { model.openRecharge(); }});
     addServicesCommands(commands, core_.accountServices(),
                         [this]() -> QWidget* { return mainWindow_.data(); });
+    // Also reached by the window's own buttons.
+    commands.add({CommandId::Contacts, QStringLiteral("Contacts"), kRegistered,
+                  [this] { showSidePanel(WindowId::Contacts, SidePanel::Side::Right); }});
+    commands.add({CommandId::RecentCalls, QStringLiteral("Recent Calls"), kRegistered,
+                  [this] { showSidePanel(WindowId::RecentCalls, SidePanel::Side::Left); }});
     addAudioCommands(commands, coordinator_, core_.audio());
     commands.add({CommandId::Settings, QStringLiteral("Settings"), kNoPrecondition,
                   [this] { runSettings(mainWindow_); }});
     commands.add({CommandId::Exit, QStringLiteral("Exit"), kNoPrecondition,
                   [&model] { model.requestQuit(false); }});
-    // Reached by the window's own buttons.
-    commands.add({CommandId::Contacts, QStringLiteral("Contacts"), kRegistered,
-                  [this] { showSidePanel(WindowId::Contacts, SidePanel::Side::Right); }, false});
-    commands.add({CommandId::RecentCalls, QStringLiteral("Recent Calls"), kRegistered,
-                  [this] { showSidePanel(WindowId::RecentCalls, SidePanel::Side::Left); }, false});
+    // Reached by the window's own button only.
     commands.add({CommandId::ManualLogin, QStringLiteral("Login"), kNoPrecondition,
                   [this] { runManualLogin(); }, false});
 }

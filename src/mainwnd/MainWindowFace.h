@@ -76,6 +76,7 @@ public:
     QLabel* banner() const { return banner_; }
     QLabel* footer() const { return footer_; }
     QLabel* numberDisplay() const { return numberDisplay_; }
+    QLabel* contactName() const { return contactName_; }
     QLabel* callTimer() const { return callTimer_; }
     QLabel* balance() const { return balance_; }
     QLabel* internetLabel() const { return internet_; }

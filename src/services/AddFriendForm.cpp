@@ -36,17 +36,20 @@ std::optional<FriendNotice> checkFriendFields(const FriendEntry& typed, const Fr
 
 AddFriendForm::AddFriendForm(FriendList& list, FriendFormMode mode, std::size_t row,
                              QObject* parent)
-        : QObject(parent), list_(list), mode_(mode), row_(row),
+        : QObject(parent), list_(list), mode_(mode),
           busy_([this](bool busy) { emit busyChanged(busy); })
 {
+    if (mode == FriendFormMode::Edit && row < list.rows().size()) {
+        edited_ = list.rows()[row];
+    }
 }
 
 FriendEntry AddFriendForm::initialFields() const
 {
-    if (mode_ == FriendFormMode::Add || row_ >= list_.rows().size()) {
+    if (mode_ == FriendFormMode::Add || !edited_) {
         return {};
     }
-    FriendEntry fields = list_.rows()[row_];
+    FriendEntry fields = *edited_;
     fields.seqno.clear();
     return fields;
 }
@@ -61,12 +64,14 @@ void AddFriendForm::submit(const FriendEntry& typed)
         return;
     }
     const bool editing = mode_ == FriendFormMode::Edit;
-    if (editing && row_ >= list_.rows().size()) {
+    // A fetch while the dialog was open may have dropped the friend (another
+    // subscriber, or deleted elsewhere): its seqno must not go out.
+    if (editing && (!edited_ || !list_.contains(*edited_))) {
         emit notice(FriendNotice::ChangeFailed);
         return;
     }
     FriendEntry sent = typed;
-    sent.seqno = editing ? list_.rows()[row_].seqno : QString();
+    sent.seqno = editing ? edited_->seqno : QString();
     busy_.begin();
     list_.client().changeFriend(
         editing ? WebApiAction::UpdateFriendList : WebApiAction::AddFriendList,
@@ -80,7 +85,7 @@ void AddFriendForm::submit(const FriendEntry& typed)
                 return;
             }
             if (editing) {
-                list_.storeEdited(row_, sent);
+                list_.storeEdited(*edited_, sent);
             } else {
                 list_.storeAdded(sent);
             }

@@ -20,7 +20,9 @@ class AddFriendForm : public QObject {
     Q_OBJECT
 
 public:
-    // row is the selected row; it is used in mode Edit only.
+    // row is the row selected when the dialog opens (mode Edit only). Its
+    // entry is kept: the table may be fetched again while the dialog is
+    // open, and the edit must reach the friend the user chose.
     AddFriendForm(FriendList& list, FriendFormMode mode, std::size_t row = 0,
                   QObject* parent = nullptr);
 
@@ -30,7 +32,8 @@ public:
     FriendEntry initialFields() const;
     bool busy() const { return busy_.busy(); }
 
-    // OK: the checks, then the request. The typed seqno is ignored.
+    // OK: the checks, then the request. The typed seqno is ignored; an edit
+    // is refused when its friend is no longer in the table.
     void submit(const FriendEntry& typed);
 
 signals:
@@ -45,7 +48,7 @@ signals:
 private:
     FriendList& list_;
     FriendFormMode mode_;
-    std::size_t row_;
+    std::optional<FriendEntry> edited_;  // mode Edit: the friend as the dialog opened on it
     BusyTracker busy_;
 };
 

@@ -27,6 +27,7 @@ void FriendList::fetch()
 {
     const QString user = session_.sipUser();
     if (fetching_ && user == fetchingFor_) {
+        fetchAgain_ = true;
         return;
     }
     // Another subscriber signed in: the rows are not theirs.
@@ -38,6 +39,7 @@ void FriendList::fetch()
         }
     }
     fetching_ = true;
+    fetchAgain_ = false;
     fetchingFor_ = user;
     busy_.begin();
     client_.retrieve(WebApiAction::RetrieveFriendList, user, this,
@@ -46,7 +48,11 @@ void FriendList::fetch()
                          // fetch for the next one, changes nothing.
                          if (fetching_ && user == fetchingFor_) {
                              fetching_ = false;
-                             take(reply);
+                             if (fetchAgain_) {
+                                 fetch();
+                             } else {
+                                 take(reply);
+                             }
                          }
                          busy_.end();
                      });
@@ -115,15 +121,19 @@ void FriendList::storeAdded(const FriendEntry& entry)
     }
 }
 
-void FriendList::storeEdited(std::size_t row, const FriendEntry& entry)
+bool FriendList::contains(const FriendEntry& entry) const
 {
-    if (row >= rows_.size()) {
+    return std::find(rows_.begin(), rows_.end(), entry) != rows_.end();
+}
+
+void FriendList::storeEdited(const FriendEntry& original, const FriendEntry& entry)
+{
+    const auto it = std::find(rows_.begin(), rows_.end(), original);
+    if (it == rows_.end()) {
         return;
     }
-    FriendEntry& stored = rows_[row];
-    const QString seqno = stored.seqno;
-    stored = entry;
-    stored.seqno = seqno;
+    *it = entry;
+    it->seqno = original.seqno;
     emit rowsChanged();
 }
 

@@ -42,9 +42,10 @@ public:
     bool busy() const { return busy_.busy(); }
 
     // Fetches the table again. A successful fetch replaces every row; a
-    // failed one leaves them. Ignored while a fetch for the same subscriber
-    // is running; for another subscriber the rows are emptied first and a
-    // reply still due for the previous one is dropped.
+    // failed one leaves them. Asked for while a fetch for the same
+    // subscriber runs, it follows that one, whose reply is dropped: it may
+    // predate a change just made. For another subscriber the rows are
+    // emptied first and a reply still due for the previous one is dropped.
     void fetch();
 
     // True when row names a row of the table; otherwise NoItemSelected is
@@ -55,10 +56,13 @@ public:
     // it here and fetches again.
     void remove(std::size_t row);
 
-    // Add Friend's view of the table.
+    // Add Friend's view of the table. An edit is stored over the row that
+    // still equals the entry the dialog opened on, wherever it moved; when
+    // none does, the refresh that follows shows the server's copy.
     bool speedDialUsed(const QString& speedDial) const;
+    bool contains(const FriendEntry& entry) const;
     void storeAdded(const FriendEntry& entry);
-    void storeEdited(std::size_t row, const FriendEntry& entry);
+    void storeEdited(const FriendEntry& original, const FriendEntry& entry);
 
     WebApiClient& client() { return client_; }
     QString subscriberId() const { return session_.sipUser(); }
@@ -76,6 +80,7 @@ private:
     std::vector<FriendEntry> rows_;
     BusyTracker busy_;
     bool fetching_ = false;
+    bool fetchAgain_ = false;  // asked for while fetching: the running reply is stale
     QString fetchingFor_;
     QString rowsFor_;  // the subscriber the rows belong to
 };

@@ -8,11 +8,14 @@
 #include "settings/COptions.h"
 #include "signin/CLogin.h"
 
+#include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
 
 namespace {
 
@@ -68,35 +71,50 @@ protected:
     test::ScriptedEngine scripted_;
 };
 
+// Each side window opens from its button and from its menu entry, through
+// the same command and its precondition.
 TEST_F(DialerWiring, SideWindowsOpenBesideTheMainWindowOnlyWhenRegistered)
 {
     const struct {
-        const char* button;
+        const char* label;  // of the button and of the menu entry
         const char* title;
         bool right;
-    } cases[] = {
+    } windows[] = {
         {"Contacts", "Contacts", true},
         {"Recent Calls", "Recent Calls", false},
     };
     QWidget* main = harness_.window();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.button);
-        harness_.core->calls().state().callsAllowed = false;
-        harness_.click(QString::fromLatin1(c.button));
-        EXPECT_EQ(harness_.messages.back(), QStringLiteral("You are not Registered"));
-        EXPECT_EQ(panel(c.title), nullptr);
-
-        harness_.core->calls().state().callsAllowed = true;
-        harness_.click(QString::fromLatin1(c.button));
-        SidePanel* shown = panel(c.title);
-        ASSERT_NE(shown, nullptr);
-        EXPECT_EQ(shown->size(), SidePanel::kSize);
-        if (c.right) {
-            EXPECT_GE(shown->x(), main->x() + main->width() - 1);
-        } else {
-            EXPECT_LE(shown->x() + shown->width(), main->x() + 1);
+    for (const auto& w : windows) {
+        QAction* entry = nullptr;
+        for (QAction* action : harness_.window()->settingsMenu()->actions()) {
+            if (action->text() == QLatin1String(w.label)) {
+                entry = action;
+            }
         }
-        shown->hide();
+        ASSERT_NE(entry, nullptr) << w.label << " is not in the menu";
+        const std::pair<const char*, std::function<void()>> ways[] = {
+            {"button", [&] { harness_.click(QString::fromLatin1(w.label)); }},
+            {"menu", [entry] { entry->trigger(); }},
+        };
+        for (const auto& [way, open] : ways) {
+            SCOPED_TRACE(std::string(w.label) + " from the " + way);
+            harness_.core->calls().state().callsAllowed = false;
+            open();
+            EXPECT_EQ(harness_.messages.back(), QStringLiteral("You are not Registered"));
+            EXPECT_EQ(panel(w.title), nullptr);
+
+            harness_.core->calls().state().callsAllowed = true;
+            open();
+            SidePanel* shown = panel(w.title);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_EQ(shown->size(), SidePanel::kSize);
+            if (w.right) {
+                EXPECT_GE(shown->x(), main->x() + main->width() - 1);
+            } else {
+                EXPECT_LE(shown->x() + shown->width(), main->x() + 1);
+            }
+            shown->hide();
+        }
     }
 }
 
@@ -135,8 +153,11 @@ TEST_F(DialerWiring, ACallFromTheContactsIsLoggedUnderTheContactsName)
     ASSERT_EQ(dialled.size(), 1u);
     EXPECT_EQ(dialled[0].textArg(1), "sip:4420@reg.example");
     EXPECT_EQ(harness_.face().numberDisplay()->text(), QStringLiteral("4420"));
+    EXPECT_EQ(harness_.face().contactName()->text(), QStringLiteral("Bob"));
     fire(7, ORVANTA_CALL_CONNECTED);
+    EXPECT_EQ(harness_.face().contactName()->text(), QStringLiteral("Bob"));
     fire(7, ORVANTA_CALL_DISCONNECTED);
+    EXPECT_EQ(harness_.face().contactName()->text(), QString()) << "the name left with the call";
 
     const CallLog::List& log = harness_.core->callLog().list(CallKind::Dialed);
     ASSERT_EQ(log.size(), 1u);

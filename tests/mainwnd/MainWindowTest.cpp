@@ -244,8 +244,8 @@ TEST_F(MainWindowTest, MenuComesFromTheCommandTable)
         labels << action->text();
     }
     EXPECT_EQ(labels, (QStringList{"Account Login", "About...", "Recharge Online", "Friend List",
-                                   "Call Records", "Rates", "Recharge", "SMS", "Voice Test",
-                                   "Audio", "Settings", "Exit"}));
+                                   "Call Records", "Rates", "Recharge", "SMS", "Contacts",
+                                   "Recent Calls", "Voice Test", "Audio", "Settings", "Exit"}));
     QAbstractButton* menu = harness_.face().button(QStringLiteral("Menu"));
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->accessibleName(), QStringLiteral("Menu"));

@@ -1,8 +1,11 @@
 #include "net/WebApiClient.h"
 #include "net/ReplyText.h"
+#include "support/DrippingServer.h"
 #include "support/ServicePrinters.h"
 #include "support/TestEnvironment.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,6 +238,45 @@ TEST(SendWebApiRequest, TellsAnUnusableAddressFromAFailedRequest)
     };
     for (const auto& [url, failure] : cases) {
         EXPECT_EQ(SendWebApiRequest(url, options).failure, failure) << url;
+    }
+}
+
+// The client reads a reply up to 10000 bytes: a longer one is cut there
+// and still counts as the server's answer.
+TEST(WebApiClient, ReadsTheFirstTenThousandBytesOfAReply)
+{
+    using namespace std::chrono_literals;
+    const std::pair<std::size_t, std::size_t> cases[] = {
+        {12000, 10000}, {10000, 10000}, {9999, 9999}};
+    for (const auto& [sent, read] : cases) {
+        SCOPED_TRACE(sent);
+        std::string body;
+        for (std::size_t i = 0; i < sent; ++i) {
+            body += static_cast<char>('a' + i % 26);
+        }
+        const std::string reply =
+            "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(sent) + "\r\n\r\n" + body;
+        test::DrippingServer server(reply, reply.size(), 0ms);
+        DeploymentSettings deployment;
+        deployment.webApiUrl = QString::fromStdString(server.url());
+        deployment.requestTimeoutMs = 5000;
+        WebApiClient client(deployment);
+        QObject receiver;
+        QEventLoop loop;
+        std::optional<WebReply> answer;
+        client.retrieve(WebApiAction::RetrieveFriendList, QStringLiteral("alice"), &receiver,
+                        [&](const WebReply& got) {
+                            answer = got;
+                            loop.quit();
+                        });
+        QTimer::singleShot(10000, &loop, &QEventLoop::quit);
+        if (!answer) {
+            loop.exec();
+        }
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->failure, OpenUrlFailure::None);
+        EXPECT_EQ(answer->text.size(), static_cast<qsizetype>(read));
+        EXPECT_EQ(answer->text, QString::fromLatin1(body.substr(0, read)));
     }
 }
 

@@ -91,14 +91,38 @@ TEST_F(FriendListTest, FetchShowsWhatTheServerReturnsAndKeepsTheRowsOnFailure)
     }
 }
 
-TEST_F(FriendListTest, ASecondFetchWhileOneRunsIsNotSent)
+// A refresh asked for while a fetch runs (after a change, during the fetch
+// a registration started) is sent once that one answers; the older reply,
+// which may predate the change, never reaches the table.
+TEST_F(FriendListTest, AFetchAskedForWhileOneRunsFollowsItAndOnlyItsReplyCounts)
 {
-    list.fetch();
-    list.fetch();
-    EXPECT_EQ(web.requests.sent.size(), 1u);
-    web.requests.answer({OpenUrlFailure::None, okReply({kCarol})});
-    list.fetch();
-    EXPECT_EQ(web.requests.sent.size(), 2u);
+    struct Case {
+        const char* name;
+        WebReply staleReply;
+    };
+    const Case cases[] = {
+        {"older rows", {OpenUrlFailure::None, okReply({kCarol})}},
+        {"older failure", kUnreachable},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({kDave});
+        list.fetch();
+        list.fetch();
+        list.fetch();
+        EXPECT_EQ(web.requests.sent.size(), 1u);
+        web.requests.answer(c.staleReply);
+        EXPECT_EQ(list.rows(), std::vector{kDave});
+        EXPECT_TRUE(notices.empty());
+        ASSERT_EQ(web.requests.sent.size(), 2u) << "the asked-for fetch";
+        EXPECT_EQ(web.requests.sent[1], web.requests.sent[0]);
+        EXPECT_TRUE(list.busy());
+        web.requests.answer({OpenUrlFailure::None, okReply({kCarol, kDave})});
+        EXPECT_EQ(list.rows(), (std::vector{kCarol, kDave}));
+        EXPECT_FALSE(list.busy());
+        EXPECT_FALSE(web.requests.waiting());
+        EXPECT_EQ(busyChanges, (std::vector{true, false}));
+    }
 }
 
 TEST_F(FriendListTest, AnotherSubscriberNeverSeesTheRowsOrALateReplyOfThePreviousOne)
@@ -255,6 +279,64 @@ TEST_F(AddFriendFormTest, EditingRefusesTheRowsOwnSpeedDialUntilItChanges)
     web.requests.answer(kAccepted);
     EXPECT_EQ(outcome.accepted, 1);
     EXPECT_EQ(list.rows()[0], (FriendEntry{"Carol", "Caz", "300", "", "", "1"}));
+}
+
+// The table is fetched again while the edit dialog is open (a
+// registration): the edit goes to the friend the dialog opened on, by its
+// seqno, and lands on its row wherever that moved.
+TEST_F(AddFriendFormTest, AnEditReachesTheFriendItOpenedOnAfterTheRowsMoved)
+{
+    const FriendEntry eve{"Eve", "", "500", "", "", "7"};
+    struct Case {
+        const char* name;
+        std::vector<FriendEntry> beforeOk;     // the rows fetched before OK
+        std::vector<FriendEntry> beforeReply;  // and before the server answers
+        std::vector<FriendEntry> stored;
+    };
+    const FriendEntry daveEdited{"Dave", "Dee", "400", "55", "", "2"};
+    const Case cases[] = {
+        {"a friend added before it",
+         {eve, kCarol, kDave},
+         {eve, kCarol, kDave},
+         {eve, kCarol, daveEdited}},
+        {"rows moved while the server was asked", {kCarol, kDave}, {kDave, eve}, {daveEdited, eve}},
+        {"the friend gone while the server was asked", {kCarol, kDave}, {kCarol}, {kCarol}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({kCarol, kDave});
+        outcome = {};
+        AddFriendForm form(list, FriendFormMode::Edit, 1);
+        attach(form);
+        FriendEntry typed = form.initialFields();
+        EXPECT_EQ(typed.name, "Dave");
+        load(c.beforeOk);
+        typed.nickname = "Dee";
+        form.submit(typed);
+        ASSERT_TRUE(web.requests.waiting());
+        PendingRequests<WebReply>::Request update = web.requests.take();
+        EXPECT_TRUE(queryItem(update.url, "xmlData")
+                        .endsWith("<name>Dave</name><nickname>Dee</nickname><pcphone>400</pcphone>"
+                                  "<fax>55</fax><speeddial></speeddial><seqno>2</seqno>"
+                                  "</xmldata>"));
+        load(c.beforeReply);
+        update.done(kAccepted);
+        EXPECT_EQ(outcome.accepted, 1);
+        EXPECT_EQ(list.rows(), c.stored);
+    }
+}
+
+TEST_F(AddFriendFormTest, AnEditWhoseFriendLeftTheTableIsNotSent)
+{
+    load({kCarol, kDave});
+    AddFriendForm form(list, FriendFormMode::Edit, 1);
+    attach(form);
+    const FriendEntry typed = form.initialFields();
+    load({kCarol});
+    form.submit(typed);
+    EXPECT_FALSE(web.requests.waiting());
+    EXPECT_EQ(outcome.notices, std::vector{FriendNotice::ChangeFailed});
+    EXPECT_EQ(outcome.accepted, 0);
 }
 
 TEST_F(AddFriendFormTest, AServerFailureKeepsTheDialogAndTheTable)

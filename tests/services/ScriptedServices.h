@@ -33,11 +33,14 @@ public:
     const Request& next() const { return pending_.front(); }
 
     // Answers the oldest request still waiting.
-    void answer(const Reply& reply)
+    void answer(const Reply& reply) { take().done(reply); }
+
+    // The oldest request still waiting, to be answered later by the test.
+    Request take()
     {
         Request request = std::move(pending_.front());
         pending_.pop_front();
-        request.done(reply);
+        return request;
     }
 
     std::vector<std::string> sent;  // every URL (and body) in order

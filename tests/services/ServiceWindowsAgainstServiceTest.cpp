@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace {
@@ -194,38 +195,113 @@ TEST_F(AgainstService, FriendsKeepTheirMarkupThroughAddEditAndDelete)
     EXPECT_EQ(rowTexts(window.list()), std::vector<QString>{"Carol|C|300||3"});
 }
 
-TEST_F(AgainstService, AddFriendReportsEachFaultInTimeAndStaysOpen)
+// ADD and EDIT with each fault: the dialog says so within the time limit,
+// stays open and the window stays responsive.
+TEST_F(AgainstService, AddAndEditReportEachFaultInTimeAndStayOpen)
 {
     WebApiClient web(deployment);
     FriendList friends(web, session);
     CFriendList window(friends);
     window.show();
-    ASSERT_TRUE(waitFor([&] { return !friends.busy(); }));
+    ASSERT_TRUE(waitFor([&] { return window.list()->topLevelItemCount() == 1; }));
+    const struct {
+        const char* endpoint;
+        QPushButton* button;
+        bool selectsCarol;
+    } forms[] = {
+        {"webapi.addFriendList", window.addButton(), false},
+        {"webapi.updateFriendList", window.editButton(), true},
+    };
     int round = 0;
+    for (const auto& form : forms) {
+        for (const Fault& fault : kFaults) {
+            SCOPED_TRACE(std::string(form.endpoint) + ": " + fault.name);
+            setFault(form.endpoint, fault.json);
+            messages.clear();
+            if (form.selectsCarol) {
+                window.list()->setCurrentItem(window.list()->topLevelItem(0));
+            }
+            QTest::mouseClick(form.button, Qt::LeftButton);
+            CAddToFriend* dialog = window.findChild<CAddToFriend*>();
+            ASSERT_TRUE(dialog);
+            ResponsivenessProbe probe;
+            QElapsedTimer clock;
+            clock.start();
+            fillForm(*dialog, {"Friend" + QString::number(++round), "", "12", "", ""});
+            EXPECT_FALSE(dialog->okButton()->isEnabled());
+            ASSERT_TRUE(waitFor([&] { return dialog->okButton()->isEnabled(); }));
+            EXPECT_LE(clock.elapsed(), kTimeLimitMs + kSlackMs);
+            EXPECT_LT(probe.worstGapMs(), 500);
+            std::vector<QString> expected;
+            if (fault.transportFails) {
+                expected.push_back("Received Exception from OpenURL()");
+            }
+            expected.push_back("Server is not responding, please try after some time");
+            EXPECT_EQ(messages, expected);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->reject();
+            QTest::qWait(0);
+            EXPECT_EQ(rowTexts(window.list()), std::vector<QString>{"Carol|C|300||3"});
+        }
+    }
+}
+
+TEST_F(AgainstService, DeleteReportsEachFaultInTimeAndKeepsTheRow)
+{
+    WebApiClient web(deployment);
+    FriendList friends(web, session);
+    CFriendList window(friends);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.list()->topLevelItemCount() == 1; }));
     for (const Fault& fault : kFaults) {
         SCOPED_TRACE(fault.name);
-        setFault("webapi.addFriendList", fault.json);
+        setFault("webapi.deleteFriendList", fault.json);
         messages.clear();
-        QTest::mouseClick(window.addButton(), Qt::LeftButton);
-        CAddToFriend* form = window.findChild<CAddToFriend*>();
-        ASSERT_TRUE(form);
+        window.list()->setCurrentItem(window.list()->topLevelItem(0));
         ResponsivenessProbe probe;
         QElapsedTimer clock;
         clock.start();
-        fillForm(*form, {"Friend" + QString::number(++round), "", "12", "", ""});
-        EXPECT_FALSE(form->okButton()->isEnabled());
-        ASSERT_TRUE(waitFor([&] { return form->okButton()->isEnabled(); }));
+        QTest::mouseClick(window.deleteButton(), Qt::LeftButton);
+        EXPECT_FALSE(window.deleteButton()->isEnabled());
+        ASSERT_TRUE(waitFor([&] { return window.deleteButton()->isEnabled(); }));
         EXPECT_LE(clock.elapsed(), kTimeLimitMs + kSlackMs);
         EXPECT_LT(probe.worstGapMs(), 500);
-        std::vector<QString> expected;
+        std::vector<QString> expected{"Do you really want to delete 'Carol' from Friend list ?"};
         if (fault.transportFails) {
             expected.push_back("Received Exception from OpenURL()");
         }
-        expected.push_back("Server is not responding, please try after some time");
+        expected.push_back("Server not responding, please try after some time");
         EXPECT_EQ(messages, expected);
-        EXPECT_TRUE(form->isVisible());
-        form->reject();
-        QTest::qWait(0);
+        EXPECT_EQ(rowTexts(window.list()), std::vector<QString>{"Carol|C|300||3"});
+    }
+}
+
+// Each opening fetches the list again; a fetch that fails in any way keeps
+// the rows shown.
+TEST_F(AgainstService, RefetchingTheFriendListReportsEachFaultInTimeAndKeepsTheRows)
+{
+    WebApiClient web(deployment);
+    FriendList friends(web, session);
+    CFriendList window(friends);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.list()->topLevelItemCount() == 1; }));
+    for (const Fault& fault : kFaults) {
+        SCOPED_TRACE(fault.name);
+        setFault("webapi.retrieveFriendList", fault.json);
+        messages.clear();
+        window.hide();
+        ResponsivenessProbe probe;
+        QElapsedTimer clock;
+        clock.start();
+        window.show();
+        EXPECT_FALSE(window.addButton()->isEnabled());
+        ASSERT_TRUE(waitFor([&] { return window.addButton()->isEnabled(); }));
+        EXPECT_LE(clock.elapsed(), kTimeLimitMs + kSlackMs);
+        EXPECT_LT(probe.worstGapMs(), 500);
+        EXPECT_EQ(messages, fault.transportFails
+                                ? std::vector<QString>{"Received Exception from OpenURL()"}
+                                : std::vector<QString>{});
+        EXPECT_EQ(rowTexts(window.list()), std::vector<QString>{"Carol|C|300||3"});
     }
 }
 
@@ -369,30 +445,66 @@ TEST_F(AgainstService, RechargeByVoucherAndByTransferMovesTheBalance)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(AgainstService, RechargeEndsEachFaultInTimeWithoutSuccess)
+// A voucher recharge and a transfer with each fault: an empty status, the
+// boxes kept for another try and no balance fetched.
+TEST_F(AgainstService, RechargeAndTransferEndEachFaultInTimeWithoutSuccess)
 {
     AccountApiClient api(deployment);
     CRecharge window(api, session, balance);
     window.show();
-    int voucher = 0;
-    for (const Fault& fault : kFaults) {
-        SCOPED_TRACE(fault.name);
-        setFault("accountapi.voucher", fault.json);
-        const QString code = "V" + QString::number(++voucher);
-        window.voucherEdit()->clear();
-        QTest::keyClicks(window.voucherEdit(), code);
-        ResponsivenessProbe probe;
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(window.rechargeButton(), Qt::LeftButton);
-        EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
-        ASSERT_TRUE(waitFor([&] { return window.rechargeButton()->isEnabled(); }));
-        EXPECT_LE(clock.elapsed(), kTimeLimitMs + kSlackMs);
-        EXPECT_LT(probe.worstGapMs(), 500);
-        EXPECT_EQ(window.statusLabel()->text(), "");
-        EXPECT_EQ(window.voucherEdit()->text(), code);
-        EXPECT_EQ(balance.refreshes, 0);
+    struct Operation {
+        const char* endpoint;
+        std::function<void(int round)> fill;
+        QPushButton* button;
+        std::vector<QLineEdit*> kept;
+    };
+    const Operation operations[] = {
+        {"accountapi.voucher",
+         [&](int round) {
+             window.voucherEdit()->clear();
+             QTest::keyClicks(window.voucherEdit(), "V" + QString::number(round));
+         },
+         window.rechargeButton(),
+         {window.voucherEdit()}},
+        {"accountapi.pin2pin",
+         [&](int) {
+             if (!window.transferMode()->isChecked()) {
+                 window.transferMode()->click();
+             }
+             window.accountEdit()->clear();
+             window.amountEdit()->clear();
+             QTest::keyClicks(window.accountEdit(), "bob");
+             QTest::keyClicks(window.amountEdit(), "0.5");
+         },
+         window.transferButton(),
+         {window.accountEdit(), window.amountEdit()}},
+    };
+    for (const Operation& operation : operations) {
+        int round = 0;
+        for (const Fault& fault : kFaults) {
+            SCOPED_TRACE(std::string(operation.endpoint) + ": " + fault.name);
+            setFault(operation.endpoint, fault.json);
+            operation.fill(++round);
+            std::vector<QString> typed;
+            for (QLineEdit* box : operation.kept) {
+                typed.push_back(box->text());
+            }
+            ResponsivenessProbe probe;
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(operation.button, Qt::LeftButton);
+            EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+            ASSERT_TRUE(waitFor([&] { return operation.button->isEnabled(); }));
+            EXPECT_LE(clock.elapsed(), kTimeLimitMs + kSlackMs);
+            EXPECT_LT(probe.worstGapMs(), 500);
+            EXPECT_EQ(window.statusLabel()->text(), "");
+            for (std::size_t i = 0; i < typed.size(); ++i) {
+                EXPECT_EQ(operation.kept[i]->text(), typed[i]);
+            }
+            EXPECT_EQ(balance.refreshes, 0);
+        }
     }
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(AgainstService, SmsArrivesAsTypedAndEachFaultIsReported)
