@@ -77,6 +77,8 @@ void CNetwork::buildControls()
     auto* ports = new QGroupBox(QStringLiteral("SIP Port"), this);
     auto* portsForm = new QFormLayout(ports);
     sipPort_ = addField(portsForm, QStringLiteral("Local SIP Port"), ports);
+    sipPort_->setToolTip(
+        QStringLiteral("Empty: the port your account was given. 0: any free port."));
     mediaPort_ = addField(portsForm, QStringLiteral("Media Port From"), ports);
     layout->addWidget(ports);
 

@@ -1,7 +1,12 @@
 #include "settings/CodecFile.h"
 
+#include "platform/DataFolder.h"
 #include "records/RecordFile.h"
 #include "settings/SettingsRecords.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
 
 namespace orvanta {
 
@@ -16,12 +21,30 @@ struct ShownName {
 };
 constexpr ShownName kShownNames[] = {{"PCMU/8000/1", "G711 uLaw"}, {"PCMA/8000/1", "G711 aLaw"}};
 
+// The four codecs the engine is told about first, each time: G729 alone on.
+struct KnownCodec {
+    const char* name;
+    int priority;
+};
+constexpr KnownCodec kKnownCodecs[] = {
+    {"G729/8000/1", kHighestPriority}, {"G723/8000/1", 0}, {"PCMU/8000/1", 0}, {"PCMA/8000/1", 0}};
+
+// Added to the first start's codec file: most phones have it, while G729
+// alone reaches few of them.
+constexpr const char* kWidelySupported = "opus/48000/2";
+
 void setKnownCodecs(CodecPriorityEngine& engine)
 {
-    engine.setCodecPriority("G729/8000/1", kHighestPriority);
-    engine.setCodecPriority("G723/8000/1", 0);
-    engine.setCodecPriority("PCMU/8000/1", 0);
-    engine.setCodecPriority("PCMA/8000/1", 0);
+    for (const KnownCodec& codec : kKnownCodecs) {
+        engine.setCodecPriority(codec.name, codec.priority);
+    }
+}
+
+bool isKnownCodec(const QString& name)
+{
+    return std::any_of(std::begin(kKnownCodecs), std::end(kKnownCodecs), [&](const KnownCodec& c) {
+        return name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+    });
 }
 
 }
@@ -81,7 +104,8 @@ QString codecEngineName(const QString& shownName)
     return shownName;
 }
 
-void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecFileRead& file)
+void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecCatalog& catalog,
+                          const CodecFileRead& file)
 {
     setKnownCodecs(engine);
     int priority = kHighestPriority;
@@ -95,11 +119,38 @@ void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecFileRead& file
     if (!file.complete) {
         setKnownCodecs(engine);
     }
+    // The engine would offer its own defaults for the codecs left out; the
+    // page shows them as disabled. The known four stay as set above.
+    for (const QString& name : catalog.availableCodecs()) {
+        if (!isKnownCodec(name) && !file.lists.enabled.contains(name, Qt::CaseInsensitive) &&
+            !file.lists.disabled.contains(name, Qt::CaseInsensitive)) {
+            engine.setCodecPriority(name.toLocal8Bit(), 0);
+        }
+    }
 }
 
-void ApplyCodecPriorities(CodecPriorityEngine& engine)
+void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecCatalog& catalog)
 {
-    ApplyCodecPriorities(engine, readCodecFile());
+    ApplyCodecPriorities(engine, catalog, readCodecFile());
+}
+
+CodecLists defaultCodecLists()
+{
+    CodecLists lists;
+    for (const char* name : kCodecsEnabledWithoutFile) {
+        lists.enabled.append(QLatin1String(name));
+    }
+    lists.enabled.append(QLatin1String(kWidelySupported));
+    return lists;
+}
+
+bool writeDefaultCodecFileIfMissing()
+{
+    std::error_code error;
+    if (std::filesystem::exists(platform::recordFilePath(kCodecRecordKind), error) || error) {
+        return false;
+    }
+    return saveCodecFile(defaultCodecLists());
 }
 
 }

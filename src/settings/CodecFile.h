@@ -12,6 +12,10 @@ namespace orvanta {
 // the rest.
 inline constexpr int kMaxCodecsPerList = 30;
 
+// What the page shows enabled, in this order, when the codec file is
+// missing or ends early.
+inline constexpr const char* kCodecsEnabledWithoutFile[] = {"G729/8000/1", "G723/8000/1"};
+
 // The codec file's two lists of engine codec names ("PCMU/8000/1"): the
 // enabled ones, most preferred first, and the disabled ones.
 struct CodecLists {
@@ -68,12 +72,31 @@ public:
     virtual void setCodecPriority(const QByteArray& codec, int priority) = 0;
 };
 
+// The codecs the running engine can offer.
+class CodecCatalog {
+public:
+    virtual ~CodecCatalog() = default;
+    // Engine names in offer order; empty while the engine does not run.
+    virtual QStringList availableCodecs() const = 0;
+};
+
 // Hands the codec order to the engine: the four known codecs first (G729
 // alone on), then the enabled codecs from 255 down and the disabled ones at
 // 0; a file that is missing or ends early gets the four known ones again
-// after what was read.
-void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecFileRead& file);
+// after what was read. Last, every other codec of the catalog that neither
+// list names is turned off, so that the engine offers what the page shows
+// and nothing of its own choosing.
+void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecCatalog& catalog,
+                          const CodecFileRead& file);
 // The same from the codec file in the data folder.
-void ApplyCodecPriorities(CodecPriorityEngine& engine);
+void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecCatalog& catalog);
+
+// The codec file a first start writes. The four known codecs alone would
+// offer nothing but G729, which many phones lack; opus after them keeps
+// calls to those phones possible until the user chooses otherwise.
+CodecLists defaultCodecLists();
+// Writes that file when there is none; an unreadable or short one is left
+// as it is. True when it wrote one.
+bool writeDefaultCodecFileIfMissing();
 
 }

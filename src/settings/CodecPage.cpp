@@ -63,7 +63,7 @@ void CodecPageModel::load()
         lists_.disabled.append(codecEngineName(name));
     }
     if (!read.complete) {
-        for (const char* fallback : {"G729/8000/1", "G723/8000/1"}) {
+        for (const char* fallback : kCodecsEnabledWithoutFile) {
             addUnlisted(lists_.enabled, QLatin1String(fallback));
         }
     }
@@ -151,7 +151,7 @@ void CodecPageModel::ok()
 {
     SaveCodecLists();
     if (registration_.callsAllowed()) {
-        ApplyCodecPriorities(engine_);
+        ApplyCodecPriorities(engine_, catalog_);
     }
 }
 

@@ -7,14 +7,6 @@
 
 namespace orvanta {
 
-// The codecs the running engine can offer.
-class CodecCatalog {
-public:
-    virtual ~CodecCatalog() = default;
-    // Engine names in offer order; empty while the engine does not run.
-    virtual QStringList availableCodecs() const = 0;
-};
-
 // The codec entry points of the dialer's engine.
 class EngineCodecs : public CodecPriorityEngine, public CodecCatalog {
 public:

@@ -3,6 +3,8 @@
 #include "records/RecordFile.h"
 #include "settings/DecimalText.h"
 
+#include <algorithm>
+
 namespace orvanta {
 
 namespace {
@@ -19,6 +21,23 @@ bool isPort(std::int32_t value)
     return value >= 1 && value <= kHighestPort;
 }
 
+// The text passed the digit check: zeros alone ask for any free port.
+std::int32_t sipPortValue(const QString& text)
+{
+    const bool zero = !text.isEmpty() && std::all_of(text.cbegin(), text.cend(),
+                                                     [](QChar c) { return c == QLatin1Char('0'); });
+    return zero ? kAnyFreeSipPortStored : portValue(text);
+}
+
+// An empty field for the provisioned port, "0" for any free one.
+QString sipPortText(std::int32_t stored)
+{
+    if (stored == 0) {
+        return QString();
+    }
+    return stored == kAnyFreeSipPortStored ? QStringLiteral("0") : QString::number(stored);
+}
+
 }
 
 void NetworkPageModel::load()
@@ -30,7 +49,7 @@ void NetworkPageModel::load()
     if (!loadDataFile(QLatin1String(kNetworkFileName), record).complete) {
         return;
     }
-    members_.sipPortText = QString::number(record.localSipPort);
+    members_.sipPortText = sipPortText(record.localSipPort);
     members_.stunPortText = QString::number(record.stunPort);
     members_.mediaPortText = QString::number(record.mediaPort);
     members_.stunServer = record.stunServer;
@@ -53,7 +72,7 @@ std::optional<NetworkMessage> NetworkPageModel::apply()
     NetworkRecord record;
     record.stunServer = members_.stunServer;
     record.stunPort = portValue(members_.stunPortText);
-    record.localSipPort = portValue(members_.sipPortText);
+    record.localSipPort = sipPortValue(members_.sipPortText);
     record.mediaPort = portValue(members_.mediaPortText);
     applyEnabled_ = false;
     saveDataFile(QLatin1String(kNetworkFileName), record);
@@ -65,6 +84,8 @@ EngineNetworkPlan planEngineNetwork(const NetworkRecord& record)
     EngineNetworkPlan plan;
     if (isPort(record.localSipPort)) {
         plan.localSipPort = record.localSipPort;
+    } else if (record.localSipPort == kAnyFreeSipPortStored) {
+        plan.localSipPort = EngineNetworkPlan::kAnyFreePort;
     }
     if (isPort(record.mediaPort)) {
         plan.firstMediaPort = record.mediaPort;

@@ -48,10 +48,17 @@ private:
     bool applyEnabled_ = false;
 };
 
+// Network.bin holds the local SIP port as a number, so an empty field and
+// "0" would both be 0. An empty field is stored as 0 and keeps the
+// provisioned port; "0" (any number of zeros) is stored as this and asks
+// for any free port.
+inline constexpr std::int32_t kAnyFreeSipPortStored = -1;
+
 // What the next engine start takes from Network.bin.
 struct EngineNetworkPlan {
     static constexpr int kStartsOwnPort = -1;
-    int localSipPort = kStartsOwnPort;    // else the start's own (provisioned) port
+    static constexpr int kAnyFreePort = 0;
+    int localSipPort = kStartsOwnPort;    // else this port, or any free one
     int firstMediaPort = kStartsOwnPort;  // else the registration's own
     QByteArray stunServer;                // empty: no STUN
     int stunPort = 0;
@@ -60,7 +67,8 @@ struct EngineNetworkPlan {
 inline constexpr int kDefaultStunPort = 3478;
 
 // A port the user set (1-65535) takes the place of the provisioned one; 0
-// (an empty field) or a value out of range leaves the provisioned one. A
+// (an empty field) or a value out of range leaves the provisioned one; a
+// SIP port stored as kAnyFreeSipPortStored lets the engine pick one. A
 // STUN server without a port uses the standard STUN port.
 EngineNetworkPlan planEngineNetwork(const NetworkRecord& record);
 

@@ -12,8 +12,9 @@ void SavedEngineSettings::beforeInit(Engine& engine)
 
 void SavedEngineSettings::applyCodecOrder(Engine& engine)
 {
+    writeDefaultCodecFileIfMissing();
     EngineCodecs codecs(engine);
-    ApplyCodecPriorities(codecs);
+    ApplyCodecPriorities(codecs, codecs);
 }
 
 }

@@ -495,6 +495,12 @@ TEST_F(EngineNetworkSettings, SipAndMediaPortsApplyAtTheNextStart)
     api().releaseCall(callId);
     EXPECT_TRUE(events().waitForCallState(callId, ORVANTA_CALL_DISCONNECTED, 3s));
 
+    // 0 leaves dll_init's port alone too: any free one, and it registers.
+    ASSERT_EQ(setSipPort(0), 0);
+    restart(initPort);
+    EXPECT_FALSE(udpPortTaken(initPort));
+    EXPECT_FALSE(udpPortTaken(chosenSip));
+
     ASSERT_EQ(setSipPort(-1), 0);
     restart(initPort);
     EXPECT_TRUE(udpPortTaken(initPort));

@@ -34,11 +34,6 @@ std::vector<std::string> offeredCodecs(const SippOfferCatcher::Offer& offer)
     return codecs;
 }
 
-bool offers(const std::vector<std::string>& codecs, const std::string& name)
-{
-    return std::find(codecs.begin(), codecs.end(), name) != codecs.end();
-}
-
 // The real engine calls a sipp callee through Kamailio; the callee records
 // the offer. Each case starts a fresh engine and hands it the codec file.
 class CodecOffer : public EngineFixture {
@@ -71,7 +66,7 @@ protected:
     std::vector<std::string> offerAfterApplying()
     {
         EngineCodecs codecs(engine());
-        ApplyCodecPriorities(codecs);
+        ApplyCodecPriorities(codecs, codecs);
         EXPECT_EQ(registerAt(proxy->hostPort(), "alice", "alicepw"), 200) << proxy->output();
         SippOfferCatcher callee;
         const int callId = api().makeCall(accountId_, ("sip:x@" + callee.hostPort()).c_str());
@@ -94,24 +89,26 @@ protected:
 
 Kamailio* CodecOffer::proxy = nullptr;
 
-TEST_F(CodecOffer, WithoutAFileG729LeadsAndG711IsOff)
+using Offer = std::vector<std::string>;
+
+// The offer holds the file's enabled codecs and nothing of the engine's own
+// defaults (opus, speex, ... are on in the engine until told otherwise).
+TEST_F(CodecOffer, WithoutAFileOnlyG729IsOffered)
 {
-    const std::vector<std::string> codecs = offerAfterApplying();
-    ASSERT_FALSE(codecs.empty());
-    EXPECT_EQ(codecs.front(), "G729/8000");
-    // The rest is the engine's: codecs in neither list keep their state.
-    EXPECT_FALSE(offers(codecs, "PCMU/8000"));
-    EXPECT_FALSE(offers(codecs, "PCMA/8000"));
+    EXPECT_EQ(offerAfterApplying(), (Offer{"G729/8000"}));
 }
 
-TEST_F(CodecOffer, EnabledCodecsLeadInTheFilesOrder)
+TEST_F(CodecOffer, EnabledCodecsAreOfferedInTheFilesOrderAndNothingElse)
 {
     writeCodecFile(codecFileBytes({"PCMA/8000/1", "G729/8000/1"}, {}));
-    const std::vector<std::string> codecs = offerAfterApplying();
-    ASSERT_GE(codecs.size(), 2u);
-    EXPECT_EQ(codecs[0], "PCMA/8000");
-    EXPECT_EQ(codecs[1], "G729/8000");
-    EXPECT_FALSE(offers(codecs, "PCMU/8000"));
+    EXPECT_EQ(offerAfterApplying(), (Offer{"PCMA/8000", "G729/8000"}));
+}
+
+// What the first start writes reaches phones without G729.
+TEST_F(CodecOffer, TheFirstStartsFileOffersG729ThenOpus)
+{
+    ASSERT_TRUE(writeDefaultCodecFileIfMissing());
+    EXPECT_EQ(offerAfterApplying(), (Offer{"G729/8000", "opus/48000/2"}));
 }
 
 TEST_F(CodecOffer, AFileSavedByThePageOffersExactlyTheEnabledCodecs)
@@ -127,7 +124,7 @@ TEST_F(CodecOffer, AFileSavedByThePageOffersExactlyTheEnabledCodecs)
         page.moveToEnabled({index});
     }
     ASSERT_TRUE(page.SaveCodecLists());
-    EXPECT_EQ(offerAfterApplying(), (std::vector<std::string>{"G722/8000", "opus/48000/2"}));
+    EXPECT_EQ(offerAfterApplying(), (Offer{"G722/8000", "opus/48000/2"}));
 }
 
 }

@@ -56,9 +56,55 @@ TEST_F(CodecPriorities, EngineGetsTheKnownCodecsThenTheFileInOrder)
             writeRaw(kCodecRecordKind, *c.file);
         }
         FakeCodecEngine engine;
-        ApplyCodecPriorities(engine);
+        ApplyCodecPriorities(engine, FakeCodecCatalog{});
         EXPECT_EQ(engine.calls, c.expected);
     }
+}
+
+// After that sequence, what the engine has and neither list names is turned
+// off, so the offer holds nothing the page shows as disabled. The four known
+// codecs keep what the sequence gave them.
+TEST_F(CodecPriorities, CodecsNeitherListNamesAreTurnedOffAfterTheSequence)
+{
+    FakeCodecCatalog catalog;
+    catalog.codecs = {"opus/48000/2", "speex/16000/1", "PCMU/8000/1",
+                      "PCMA/8000/1",  "G729/8000/1",   "GSM/8000/1"};
+    const Calls unlistedOff = {{"opus/48000/2", 0}, {"speex/16000/1", 0}, {"GSM/8000/1", 0}};
+    const SequenceCase cases[] = {
+        {"no file: G729 alone", std::nullopt, kKnownCodecs + kKnownCodecs + unlistedOff},
+        {"enabled PCMA then G729", codecFileBytes({"PCMA/8000/1", "G729/8000/1"}, {}),
+         kKnownCodecs + Calls{{"PCMA/8000/1", 255}, {"G729/8000/1", 254}} + unlistedOff},
+        {"listed in another case or disabled: no second call",
+         codecFileBytes({"OPUS/48000/2"}, {"speex/16000/1"}),
+         kKnownCodecs + Calls{{"OPUS/48000/2", 255}, {"speex/16000/1", 0}, {"GSM/8000/1", 0}}},
+        {"nothing enabled: G729 alone, as the sequence left it", codecFileBytes({}, {}),
+         kKnownCodecs + unlistedOff},
+    };
+    for (const SequenceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(recordPath(kCodecRecordKind));
+        if (c.file) {
+            writeRaw(kCodecRecordKind, *c.file);
+        }
+        FakeCodecEngine engine;
+        ApplyCodecPriorities(engine, catalog);
+        EXPECT_EQ(engine.calls, c.expected);
+    }
+}
+
+// The first engine start writes a codec file the page can show: the codecs
+// shown without a file, then opus. An existing file, even a short one, is
+// the user's and stays.
+TEST_F(CodecPriorities, AMissingCodecFileGetsTheDefaultsWithOpusLast)
+{
+    ASSERT_TRUE(writeDefaultCodecFileIfMissing());
+    EXPECT_EQ(readRaw(kCodecRecordKind),
+              codecFileBytes({"G729/8000/1", "G723/8000/1", "opus/48000/2"}, {}));
+
+    const QByteArray shortFile = codecFileBytes({"PCMA/8000/1"}, {}).left(6);
+    writeRaw(kCodecRecordKind, shortFile);
+    EXPECT_FALSE(writeDefaultCodecFileIfMissing());
+    EXPECT_EQ(readRaw(kCodecRecordKind), shortFile);
 }
 
 // An engine that knows three codecs, one with a name longer than any

@@ -32,6 +32,8 @@ TEST_F(NetworkPage, ChecksThePortTextsAndStoresTheirValues)
 {
     const ApplyCase cases[] = {
         {"empty texts are 0", "", "", "", std::nullopt, 0, 0, 0},
+        {"a SIP port of 0 asks for any free port, apart from an empty one", "0", "00", "0",
+         std::nullopt, 0, kAnyFreeSipPortStored, 0},
         {"the media port is not checked", "3478", "5070", "abc", std::nullopt, 3478, 5070, 0},
         {"a media port keeps its leading digits", "1", "2", "7000x", std::nullopt, 1, 2, 7000},
         {"both wrong: the STUN port is named first", "34a", "x", "",
@@ -72,13 +74,21 @@ TEST_F(NetworkPage, ShowsWhatTheFileHoldsAndForgetsTheSpeed)
                              NetworkRecord{0, 3478, 10000, QStringLiteral("stun.x")}));
     NetworkPageModel model;
     model.load();
-    EXPECT_EQ(model.members().sipPortText, QStringLiteral("0"));
+    EXPECT_TRUE(model.members().sipPortText.isEmpty()) << "the provisioned port";
     EXPECT_EQ(model.members().stunPortText, QStringLiteral("3478"));
     EXPECT_EQ(model.members().mediaPortText, QStringLiteral("10000"));
     EXPECT_EQ(model.members().stunServer, QStringLiteral("stun.x"));
     model.members().speed = ConnectionSpeed::LocalAreaNetwork;
     model.onShownOrHidden();
     EXPECT_EQ(model.members().speed, ConnectionSpeed::DialUp);
+
+    // Shown as typed, so that applying the page again keeps the choice.
+    ASSERT_TRUE(saveDataFile(QLatin1String(kNetworkFileName),
+                             NetworkRecord{kAnyFreeSipPortStored, 0, 0, QString()}));
+    model.load();
+    EXPECT_EQ(model.members().sipPortText, QStringLiteral("0"));
+    EXPECT_EQ(model.apply(), std::nullopt);
+    EXPECT_EQ(stored()->localSipPort, kAnyFreeSipPortStored);
 
     writeFile(temp_ / "Orvanta" / "Network.bin", encodeRecord(NetworkRecord{5, 6, 7, {}}).left(9));
     model.load();
@@ -106,6 +116,12 @@ TEST_F(NetworkPage, NextEngineStartTakesTheSetValues)
         {"ports out of range are not used",
          NetworkRecord{70000, 99999, 65536, QStringLiteral("s")},
          {"sipPort(-1)", "mediaPort(-1)", "stun(\"s\",3478)"}},
+        {"a SIP port stored for any free port",
+         NetworkRecord{kAnyFreeSipPortStored, 0, 0, QString()},
+         {"sipPort(0)", "mediaPort(-1)", "stun(\"\",0)"}},
+        {"other negative ports leave the start's own",
+         NetworkRecord{-2, 0, -1, QString()},
+         {"sipPort(-1)", "mediaPort(-1)", "stun(\"\",0)"}},
         {"a STUN port of its own",
          NetworkRecord{0, 19302, 0, QStringLiteral("stun.l")},
          {"sipPort(-1)", "mediaPort(-1)", "stun(\"stun.l\",19302)"}},
