@@ -1,7 +1,8 @@
 // The sound's place in the dialer without a sound server: the voice test
-// panel and the "Audio" page open from their commands, the main window's
-// volume sliders and the panel's follow each other, and a missing sound
-// card is said once while the window opens all the same.
+// panel and the "Audio" page open from their commands, the chosen devices
+// reach the engine, the main window's volume sliders and the panel's
+// follow each other, and a missing sound card is said once while the
+// window opens all the same.
 #include "MainWindowHarness.h"
 #include "audio/CAudioPage.h"
 #include "audio/CVoiceTestDialog.h"
@@ -59,6 +60,35 @@ TEST_F(AudioWiring, CommandsAndTheVoiceTestButtonOpenTheirWindowsOnFirstUse)
     QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
     EXPECT_FALSE(page->isVisible());
     EXPECT_TRUE(harness_.messages.empty());
+}
+
+// The routes of the chosen devices, not the choices: the engine hears of
+// every change, and a choice taken back means the system default again.
+TEST_F(AudioWiring, ChosenDevicesReachTheEngineForCalls)
+{
+    auto lastSent = [this](int role) -> std::optional<std::string> {
+        std::optional<std::string> device;
+        for (const auto& call : scripted_.callsTo("dll_setAudioDevice")) {
+            if (call.intArg(0) == role) {
+                device = call.textArg(1);
+            }
+        }
+        return device;
+    };
+    AudioDeviceChoice& devices = harness_.core->audio().devices();
+    AudioChoices choice;
+    choice[AudioRole::Input] = {"usb-mic", "USB Microphone"};
+    choice[AudioRole::Output] = {"usb-out", "USB Headset"};
+    choice[AudioRole::Ringer] = {"bell", "Loudspeaker"};
+    devices.setChoices(choice);
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_CAPTURE), "usb-mic");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_PLAYBACK), "usb-out");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_RINGER), "bell");
+
+    devices.setChoices({});
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_CAPTURE), "");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_PLAYBACK), "");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_RINGER), "");
 }
 
 TEST_F(AudioWiring, MainWindowAndVoiceTestSlidersMirrorEachOther)
