@@ -2,6 +2,7 @@
 
 #include "Callbacks.h"
 #include "PulseDevices.h"
+#include "platform/Wav.h"
 
 #include <algorithm>
 #include <array>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mediastreamer2/mssndcard.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -126,27 +126,10 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 // One second of 16-bit mono 8 kHz silence.
 bool writeSilence(const std::filesystem::path& path)
 {
-    constexpr uint32_t dataBytes = 16000;
-    std::string wav = "RIFF";
-    auto put = [&wav](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    };
-    put(36 + dataBytes, 4);
-    wav += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    wav += "data";
-    put(dataBytes, 4);
-    wav.append(dataBytes, '\0');
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
-    return static_cast<bool>(out);
+    const std::vector<char> silence(16000, '\0');
+    platform::WavWriter wav;
+    return wav.open(path, platform::pcmFormat(8000, 1, 16), {}) && wav.append(silence) &&
+           wav.close();
 }
 
 // A sound server socket that accepts a connection, or an ALSA card.
