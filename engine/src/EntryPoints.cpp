@@ -39,6 +39,9 @@ std::atomic<int> nextAccountId{1};
 std::atomic<bool> encryptionOn{false};
 std::mutex networkMutex;
 NetworkOptions network;
+// Kept across starts, like the network settings.
+std::mutex soundMutex;
+SoundDeviceNames soundDevices;
 
 // The service's key material. Only the on/off switch acts (TLS signalling and
 // mandatory SRTP); the numbers and the key text are kept as given.
@@ -118,9 +121,15 @@ ORVANTA_API int dll_init(int size, int sprt)
         std::lock_guard networkLock(networkMutex);
         options.network = network;
     }
-    const auto setup = [engine, thread, options] {
+    SoundDeviceNames devices;
+    {
+        std::lock_guard soundLock(soundMutex);
+        devices = soundDevices;
+    }
+    const auto setup = [engine, thread, options, devices] {
         if (!engine->start(options))
             return false;
+        engine->useSoundDevices(devices);
         thread->useSleeper(engine->sleeper());
         return true;
     };
@@ -334,6 +343,21 @@ ORVANTA_API int dll_setStunServer(const char* host, int port)
     std::lock_guard lock(networkMutex);
     network.stunHost = name;
     network.stunPort = port > 0 ? port : 3478;
+    return 0;
+}
+
+ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName)
+{
+    const std::optional<SoundRole> which = soundRoleOf(role);
+    if (!which || (deviceName && !validText(deviceName, true)))
+        return -1;
+    SoundDeviceNames devices;
+    {
+        std::lock_guard lock(soundMutex);
+        soundDevices[*which] = textOrEmpty(deviceName);
+        devices = soundDevices;
+    }
+    post([devices](LinphoneEngine& engine) { engine.useSoundDevices(devices); });
     return 0;
 }
 

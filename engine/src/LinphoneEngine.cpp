@@ -1,13 +1,15 @@
 #include "LinphoneEngine.h"
 
 #include "Callbacks.h"
+#include "PulseDevices.h"
+#include "platform/Wav.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <mediastreamer2/mssndcard.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -33,6 +35,9 @@ constexpr auto kCallTick = std::chrono::milliseconds(20);
 constexpr auto kIdleWait = std::chrono::milliseconds(5000);
 // Without access to the SIP stack's main loop the thread ticks always.
 constexpr auto kFallbackTick = std::chrono::milliseconds(20);
+// The sound server is asked on the engine thread; a local one answers in
+// milliseconds.
+constexpr auto kSoundLookupBound = std::chrono::milliseconds(500);
 
 std::string withSlash(const std::filesystem::path& dir)
 {
@@ -121,27 +126,10 @@ void moveFile(const std::filesystem::path& from, const std::filesystem::path& to
 // One second of 16-bit mono 8 kHz silence.
 bool writeSilence(const std::filesystem::path& path)
 {
-    constexpr uint32_t dataBytes = 16000;
-    std::string wav = "RIFF";
-    auto put = [&wav](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            wav.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-    };
-    put(36 + dataBytes, 4);
-    wav += "WAVEfmt ";
-    put(16, 4);
-    put(1, 2);
-    put(1, 2);
-    put(8000, 4);
-    put(16000, 4);
-    put(2, 2);
-    put(16, 2);
-    wav += "data";
-    put(dataBytes, 4);
-    wav.append(dataBytes, '\0');
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(wav.data(), static_cast<std::streamsize>(wav.size()));
-    return static_cast<bool>(out);
+    const std::vector<char> silence(16000, '\0');
+    platform::WavWriter wav;
+    return wav.open(path, platform::pcmFormat(8000, 1, 16), {}) && wav.append(silence) &&
+           wav.close();
 }
 
 // A sound server socket that accepts a connection, or an ALSA card.
@@ -170,6 +158,28 @@ bool soundSystemPresent()
     }
     std::error_code error;
     return std::filesystem::exists("/dev/snd/controlC0", error);
+}
+
+// The sound cards the SIP stack offers.
+std::vector<SoundCard> soundCardsOf(const LinphoneCore* core)
+{
+    bctbx_list_t* devices = linphone_core_get_extended_audio_devices(core);
+    std::vector<SoundCard> cards;
+    for (const bctbx_list_t* item = devices; item; item = bctbx_list_next(item)) {
+        const auto* device = static_cast<const LinphoneAudioDevice*>(bctbx_list_get_data(item));
+        const char* id = linphone_audio_device_get_id(device);
+        const char* name = linphone_audio_device_get_device_name(device);
+        const char* driver = linphone_audio_device_get_driver_name(device);
+        // The capability bits themselves: has_capability() hands back the
+        // masked bit, which is not TRUE for playback.
+        const unsigned capabilities = linphone_audio_device_get_capabilities(device);
+        cards.push_back({id ? id : "", name ? name : "", driver ? driver : "",
+                         (capabilities & LinphoneAudioDeviceCapabilityRecord) != 0,
+                         (capabilities & LinphoneAudioDeviceCapabilityPlay) != 0});
+    }
+    bctbx_list_free_with_data(devices,
+                              reinterpret_cast<bctbx_list_free_func>(linphone_audio_device_unref));
+    return cards;
 }
 
 bool isLive(LinphoneCallState state)
@@ -411,6 +421,71 @@ void LinphoneEngine::configureAudio()
     if (!settings_.nullAudio && !told.exchange(true))
         std::fprintf(stderr,
                      "orvanta engine: no sound card found; calls run without audio devices\n");
+}
+
+void LinphoneEngine::useSoundDevices(const SoundDeviceNames& devices)
+{
+    soundDevices_ = devices;
+    applySoundDevices(true);
+}
+
+// The stack makes one card per PulseAudio device and names it after the
+// device's description, so the server is asked which description each
+// chosen device (or its default one) has. A device plugged in after the
+// cards were made needs the cards made again; a device that has no card
+// (a monitor as the default source) must not remake them at every call.
+// The stack's PulseAudio streams keep their device while they run, so the
+// calls in progress are moved by the server.
+void LinphoneEngine::applySoundDevices(bool moveCalls)
+{
+    if (!core_ || noSoundDevices_ || linphone_core_get_use_files(core_))
+        return;
+    const std::optional<ServerDevices> server = lookUpPulseDevices(kSoundLookupBound);
+    if (!server)
+        return;
+    SoundDeviceNames used;
+    std::array<std::optional<std::string>, 3> descriptions;
+    for (SoundRole role : kSoundRoles) {
+        used[role] = server->deviceFor(role, soundDevices_[role]);
+        descriptions[static_cast<size_t>(role)] = server->descriptionOf(role, used[role]);
+    }
+    const auto cardFor = [&descriptions](const std::vector<SoundCard>& cards, SoundRole role) {
+        const auto& description = descriptions[static_cast<size_t>(role)];
+        return description ? pulseCardFor(cards, role, *description) : std::nullopt;
+    };
+    std::vector<SoundCard> cards = soundCardsOf(core_);
+    const bool missing = std::any_of(kSoundRoles.begin(), kSoundRoles.end(), [&](SoundRole role) {
+        return descriptions[static_cast<size_t>(role)] && !cardFor(cards, role);
+    });
+    std::vector<std::string> listing;
+    for (const auto* list : {&server->sinks, &server->sources}) {
+        for (const ServerDevices::Device& device : *list)
+            listing.push_back(device.name);
+        listing.emplace_back();
+    }
+    if (missing && listing != cardsMadeFor_) {
+        cardsMadeFor_ = std::move(listing);
+        linphone_core_reload_sound_devices(core_);
+        cards = soundCardsOf(core_);
+    }
+
+    const auto differs = [](const char* current, const std::string& id) {
+        return !current || id != current;
+    };
+    if (const auto id = cardFor(cards, SoundRole::Capture)) {
+        if (differs(linphone_core_get_capture_device(core_), *id))
+            linphone_core_set_capture_device(core_, id->c_str());
+    }
+    if (const auto id = cardFor(cards, SoundRole::Playback)) {
+        if (differs(linphone_core_get_playback_device(core_), *id))
+            linphone_core_set_playback_device(core_, id->c_str());
+    }
+    if (const auto id = cardFor(cards, SoundRole::Ringer)) {
+        if (differs(linphone_core_get_ringer_device(core_), *id))
+            linphone_core_set_ringer_device(core_, id->c_str());
+    }
+    if (moveCalls && !calls_.empty())
+        moveCallStreams(used[SoundRole::Playback], used[SoundRole::Capture], kSoundLookupBound);
 }
 
 void LinphoneEngine::iterate()
@@ -726,6 +801,7 @@ void LinphoneEngine::makeCall(int callId, int accountId, const std::string& targ
         return;
     }
     linphone_core_set_default_account(core_, account->account);
+    applySoundDevices(false);
     LinphoneCallParams* params = callParams(nullptr, callId);
     pendingOutgoingId_ = callId;
     LinphoneCall* call = linphone_core_invite_address_with_params(core_, address, params);
@@ -837,6 +913,7 @@ void LinphoneEngine::answerCall(int callId, int code)
         linphone_call_get_state(record->call) != LinphoneCallStateIncomingReceived)
         return;
     if (code == 0 || (code >= 200 && code < 300)) {
+        applySoundDevices(false);
         LinphoneCallParams* params = callParams(record->call, callId);
         linphone_call_accept_with_params(record->call, params);
         linphone_call_params_unref(params);

@@ -3,6 +3,7 @@
 #include "CodecPriorities.h"
 #include "EngineSettings.h"
 #include "MainLoopSleeper.h"
+#include "SoundDevices.h"
 
 #include <linphone/core.h>
 
@@ -66,6 +67,8 @@ public:
     void stopRecording();
     void setCodecPriority(const std::string& codec, int priority);
     void sendMessage(int accountId, const std::string& recipient, const std::string& text);
+    // New calls use these devices; the calls in progress move to them.
+    void useSoundDevices(const SoundDeviceNames& devices);
 
     // Read from any thread.
     int registeredAccounts() const { return registeredAccounts_.load(); }
@@ -124,6 +127,7 @@ private:
     void configureLogging();
     void applyCodecOrder();
     void applyEncryption(bool encrypted);
+    void applySoundDevices(bool moveCalls);
     void updateRegisteredCount();
     LinphoneCallParams* callParams(LinphoneCall* call, int callId);
     void endSleep() const;
@@ -151,6 +155,9 @@ private:
     bool encrypted_ = false;
     bool shuttingDown_ = false;
     CodecPriorities priorities_;
+    SoundDeviceNames soundDevices_;
+    // The server's devices when the stack last made its sound cards.
+    std::vector<std::string> cardsMadeFor_;
     std::atomic<int> registeredAccounts_{0};
     mutable std::mutex codecNamesMutex_;
     std::vector<std::string> codecNames_;

@@ -3,7 +3,6 @@
 #include "app/AudioFeature.h"
 #include "app/WindowCoordinator.h"
 #include "audio/AudioTexts.h"
-#include "audio/CAudioPage.h"
 #include "audio/CVoiceTestDialog.h"
 #include "controls/MessageBox.h"
 #include "mainwnd/CZebSoftPhoneDlg.h"
@@ -21,14 +20,6 @@ std::unique_ptr<QWidget> makeVoiceTestPanel(AudioFeature& audio)
     return std::make_unique<CVoiceTestDialog>(audio.voiceTest());
 }
 
-std::unique_ptr<QWidget> makeAudioPage(AudioFeature& audio)
-{
-    auto page = std::make_unique<CAudioPage>(audio.audioPage());
-    page->setWindowTitle(QStringLiteral("Audio"));
-    QObject::connect(page.get(), &CAudioPage::finished, page.get(), &QWidget::hide);
-    return page;
-}
-
 void bindSlider(QSlider& slider, VolumeSlider kind, MainWindowSliders& sliders)
 {
     auto show = [&slider, &sliders, kind] {
@@ -43,16 +34,16 @@ void bindSlider(QSlider& slider, VolumeSlider kind, MainWindowSliders& sliders)
 
 }
 
-void addAudioCommands(CommandTable& commands, WindowCoordinator& windows, AudioFeature& audio)
+void addAudioCommands(CommandTable& commands, WindowCoordinator& windows, AudioFeature& audio,
+                      std::function<void()> openAudioPage)
 {
     // The panel hides with the main window, like the side windows.
     windows.add(
         WindowId::VoiceTest, [&audio] { return makeVoiceTestPanel(audio); }, true);
-    windows.add(WindowId::Audio, [&audio] { return makeAudioPage(audio); });
     commands.add({CommandId::VoiceTest, QStringLiteral("Voice Test"), kIdleLine,
                   [&windows] { windows.show(WindowId::VoiceTest); }});
-    commands.add({CommandId::Audio, QStringLiteral("Audio"), kNoPrecondition,
-                  [&windows] { windows.show(WindowId::Audio); }});
+    commands.add(
+        {CommandId::Audio, QStringLiteral("Audio"), kNoPrecondition, std::move(openAudioPage)});
 }
 
 void bindAudioControls(CZebSoftPhoneDlg& window, AudioFeature& audio)

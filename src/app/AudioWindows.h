@@ -2,15 +2,19 @@
 
 #include "mainwnd/Commands.h"
 
+#include <functional>
+
 namespace orvanta {
 
 class AudioFeature;
 class CZebSoftPhoneDlg;
 class WindowCoordinator;
 
-// The sound's windows: "Voice Test" (the selected line idle) shows the
-// voice test panel, "Audio" the device page; each is made on first use.
-void addAudioCommands(CommandTable& commands, WindowCoordinator& windows, AudioFeature& audio);
+// The sound's commands: "Voice Test" (the selected line idle) shows the
+// voice test panel, made on first use; "Audio" runs openAudioPage, which
+// opens the settings sheet at its "Audio" page.
+void addAudioCommands(CommandTable& commands, WindowCoordinator& windows, AudioFeature& audio,
+                      std::function<void()> openAudioPage);
 
 // The main window's sound controls: its volume sliders, its "Voice Test"
 // button, the sound-card check when it opens and the device notices in

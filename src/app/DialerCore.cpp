@@ -35,6 +35,20 @@ DialerCore::DialerCore(DeploymentSettings deployment, std::filesystem::path engi
                     QCoreApplication::applicationFilePath())
 {
     timers_.setTickHandler([this](int line) { calls_.calls().tickLine(line); });
+    // Calls, their ring and their tones go to the devices the user chose,
+    // or to the system default while a chosen one is missing.
+    const auto routeCallSound = [this] {
+        const AudioDeviceChoice& devices = audio_.devices();
+        const std::string& input = devices.route(AudioRole::Input).device;
+        const std::string& output = devices.route(AudioRole::Output).device;
+        const std::string& ringer = devices.route(AudioRole::Ringer).device;
+        engine_.setAudioDevice(ORVANTA_AUDIO_CAPTURE, input.c_str());
+        engine_.setAudioDevice(ORVANTA_AUDIO_PLAYBACK, output.c_str());
+        engine_.setAudioDevice(ORVANTA_AUDIO_RINGER, ringer.c_str());
+        sounds_.useDevices({ringer, output});
+    };
+    routeCallSound();
+    connect(&audio_.devices(), &AudioDeviceChoice::routesChanged, this, routeCallSound);
     calls_.attach(events_);
     connect(&events_, &EngineEvents::registrationState, &session_, &Session::onRegistrationResult);
     // Every holder of the account and the user name follows the session.

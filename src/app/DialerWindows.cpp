@@ -135,7 +135,8 @@ void DialerWindows::addCommands()
                   [this] { showSidePanel(WindowId::Contacts, SidePanel::Side::Right); }});
     commands.add({CommandId::RecentCalls, QStringLiteral("Recent Calls"), kRegistered,
                   [this] { showSidePanel(WindowId::RecentCalls, SidePanel::Side::Left); }});
-    addAudioCommands(commands, coordinator_, core_.audio());
+    addAudioCommands(commands, coordinator_, core_.audio(),
+                     [this] { runSettings(mainWindow_, SheetItem{SheetPage::Audio}); });
     commands.add({CommandId::Settings, QStringLiteral("Settings"), kNoPrecondition,
                   [this] { runSettings(mainWindow_); }});
     commands.add({CommandId::Exit, QStringLiteral("Exit"), kNoPrecondition,
@@ -165,9 +166,14 @@ void DialerWindows::showSidePanel(WindowId id, SidePanel::Side side)
     }
 }
 
-bool DialerWindows::runSettings(QWidget* parent)
+bool DialerWindows::runSettings(QWidget* parent, std::optional<SheetItem> page)
 {
-    COptions sheet(core_.settings().sheetServices(), parent);
+    OptionsSheetServices services = core_.settings().sheetServices();
+    services.audioPage = &core_.audio().audioPage();
+    COptions sheet(services, parent);
+    if (page) {
+        sheet.select(*page);
+    }
     return sheet.exec() == QDialog::Accepted;
 }
 

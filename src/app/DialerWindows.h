@@ -4,6 +4,7 @@
 #include "app/WindowCoordinator.h"
 #include "controls/SidePanel.h"
 #include "platform/DesktopNotifications.h"
+#include "settings/OptionsSheet.h"
 #include "signin/SignInFlow.h"
 
 #include <QAbstractButton>
@@ -49,8 +50,9 @@ private:
     // Takes a side window into the coordinator; closing it shows "<<".
     std::unique_ptr<QWidget> sidePanel(std::unique_ptr<SidePanel> panel);
     void showSidePanel(WindowId id, SidePanel::Side side);
-    // The "Settings" sheet, modal over parent; true when closed with OK.
-    bool runSettings(QWidget* parent);
+    // The "Settings" sheet, modal over parent, at page when given; true
+    // when closed with OK.
+    bool runSettings(QWidget* parent, std::optional<SheetItem> page = std::nullopt);
     void runManualLogin();
     void openAccountLogin();
     void closeAccountLogin(CMainLogin* dialog, bool signedIn);

@@ -70,8 +70,12 @@ void AudioDeviceChoice::load()
     loadRecordFile(kAudioDeviceRecordKind, record);
     const AudioChoices saved = choicesFromRecord(record);
     const AudioRoutes previous = initialRoutes(saved);
+    const bool changed = !(saved == choices_);
     choices_ = saved;
     reroute(previous);
+    if (changed) {
+        emit choicesChanged();
+    }
 }
 
 void AudioDeviceChoice::setChoices(const AudioChoices& choices)
@@ -92,6 +96,7 @@ void AudioDeviceChoice::setChoices(const AudioChoices& choices)
     const AudioDeviceRecord record = recordFromChoices(choices_);
     saver_.start([record] { saveRecordFile(kAudioDeviceRecordKind, record); });
     reroute(previous);
+    emit choicesChanged();
 }
 
 void AudioDeviceChoice::serverChanged()

@@ -41,6 +41,8 @@ public:
     static constexpr qsizetype kMaxNameLength = 512;
 
 signals:
+    // The saved choice changed: read from its file or set anew.
+    void choicesChanged();
     void routesChanged();
     void notice(const orvanta::AudioDeviceNotice& notice);
     // The server's device list (or its state) changed.

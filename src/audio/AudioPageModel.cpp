@@ -10,6 +10,9 @@ AudioPageModel::AudioPageModel(AudioDeviceChoice& choice, QObject* parent)
     // Devices plugged in or out while the page is open show up at once; the
     // selections stay.
     connect(&choice_, &AudioDeviceChoice::devicesChanged, this, &AudioPageModel::changed);
+    // The model is made before the saved choice is read from its file.
+    connect(&choice_, &AudioDeviceChoice::choicesChanged, this,
+            &AudioPageModel::savedChoiceChanged);
 }
 
 std::vector<DeviceEntry> AudioPageModel::entries(AudioRole role) const
@@ -28,7 +31,18 @@ int AudioPageModel::selectedIndex(AudioRole role) const
 
 void AudioPageModel::shown()
 {
+    editing_ = choice_.choices();
     setApplyEnabled(false);
+}
+
+// Picks not yet applied stay.
+void AudioPageModel::savedChoiceChanged()
+{
+    if (applyEnabled_) {
+        return;
+    }
+    editing_ = choice_.choices();
+    emit changed();
 }
 
 void AudioPageModel::hidden()

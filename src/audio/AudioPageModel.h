@@ -7,9 +7,10 @@
 namespace orvanta {
 
 // The "Audio" settings page without its controls: an editing copy of the
-// device choice, "Apply" off whenever the page is shown or hidden and on
-// after any pick, "Ok" = apply and close, "Cancel" = close dropping what
-// was not applied.
+// device choice, taken afresh from the saved choice whenever the page is
+// shown and whenever the saved choice changes while nothing is picked;
+// "Apply" off whenever the page is shown or hidden and on after any pick,
+// "Ok" = apply and close, "Cancel" = close dropping what was not applied.
 class AudioPageModel : public QObject {
     Q_OBJECT
 
@@ -38,6 +39,7 @@ signals:
 
 private:
     void setApplyEnabled(bool enabled);
+    void savedChoiceChanged();
 
     AudioDeviceChoice& choice_;
     AudioChoices editing_;

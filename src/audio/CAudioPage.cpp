@@ -4,8 +4,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,16 +24,9 @@ QString labelOf(AudioRole role)
     return {};
 }
 
-QPushButton* makeButton(const QString& text)
-{
-    auto* button = new QPushButton(text);
-    button->setAutoDefault(false);  // Enter never presses a button here
-    return button;
 }
 
-}
-
-CAudioPage::CAudioPage(AudioPageModel& model, QWidget* parent) : QWidget(parent), model_(model)
+CAudioPage::CAudioPage(AudioPageModel& model, QWidget* parent) : OptionsPage(parent), model_(model)
 {
     auto* form = new QFormLayout;
     for (AudioRole role : kAudioRoles) {
@@ -47,25 +38,29 @@ CAudioPage::CAudioPage(AudioPageModel& model, QWidget* parent) : QWidget(parent)
         connect(list, &QComboBox::activated, this,
                 [this, role](int index) { model_.select(role, index); });
     }
-    ok_ = makeButton(QStringLiteral("Ok"));
-    apply_ = makeButton(QStringLiteral("Apply"));
-    cancel_ = makeButton(QStringLiteral("Cancel"));
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok_);
-    buttons->addWidget(apply_);
-    buttons->addWidget(cancel_);
     auto* page = new QVBoxLayout(this);
     page->addLayout(form);
     page->addStretch();
-    page->addLayout(buttons);
+    page->addLayout(takeButtonRow());
 
-    connect(ok_, &QPushButton::clicked, &model_, &AudioPageModel::ok);
-    connect(apply_, &QPushButton::clicked, &model_, &AudioPageModel::apply);
-    connect(cancel_, &QPushButton::clicked, &model_, &AudioPageModel::cancel);
+    connect(okButton(), &QPushButton::clicked, this, [this] {
+        model_.ok();
+        emit closeSheet(true);
+    });
+    connect(applyButton(), &QPushButton::clicked, &model_, &AudioPageModel::apply);
+    // The page closes the sheet on "Cancel" by itself.
+    connect(cancelButton(), &QPushButton::clicked, &model_, &AudioPageModel::cancel);
     connect(&model_, &AudioPageModel::changed, this, &CAudioPage::refresh);
-    connect(&model_, &AudioPageModel::finished, this, &CAudioPage::finished);
     refresh();
+}
+
+void CAudioPage::onShownOrHidden()
+{
+    if (isVisible()) {
+        model_.shown();
+    } else {
+        model_.hidden();
+    }
 }
 
 void CAudioPage::refresh()
@@ -79,28 +74,7 @@ void CAudioPage::refresh()
         }
         list->setCurrentIndex(model_.selectedIndex(role));
     }
-    apply_->setEnabled(model_.applyEnabled());
-}
-
-void CAudioPage::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        event->accept();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
-void CAudioPage::showEvent(QShowEvent* event)
-{
-    QWidget::showEvent(event);
-    model_.shown();
-}
-
-void CAudioPage::hideEvent(QHideEvent* event)
-{
-    model_.hidden();
-    QWidget::hideEvent(event);
+    applyButton()->setEnabled(model_.applyEnabled());
 }
 
 }

@@ -1,5 +1,6 @@
 #include "settings/COptions.h"
 
+#include "audio/CAudioPage.h"
 #include "controls/OptionsPage.h"
 #include "settings/CApplication.h"
 #include "settings/CCodec.h"
@@ -27,6 +28,8 @@ QString labelOf(const SheetItem& item)
         return QStringLiteral("Codec");
     case SheetPage::Network:
         return QStringLiteral("Network");
+    case SheetPage::Audio:
+        return QStringLiteral("Audio");
     case SheetPage::Account:
         return QStringLiteral("Account %1").arg(item.account);
     }
@@ -54,8 +57,12 @@ COptions::COptions(const OptionsSheetServices& services, QWidget* parent) : QDia
     codec_ = new CCodec(services.codecEngine, services.codecCatalog, services.registration, frame);
     network_ = new CNetwork(frame);
     general_ = new CApplication(services.settings, services.autostart, services.callLog, frame);
-    for (OptionsPage* page :
-         std::initializer_list<OptionsPage*>{accounts_, codec_, network_, general_}) {
+    std::vector<OptionsPage*> all{accounts_, codec_, network_, general_};
+    if (services.audioPage) {
+        audio_ = new CAudioPage(*services.audioPage, frame);
+        all.push_back(audio_);
+    }
+    for (OptionsPage* page : all) {
         page->hide();
         pages->addWidget(page);
         connect(page, &OptionsPage::closeSheet, this,
@@ -63,15 +70,18 @@ COptions::COptions(const OptionsSheetServices& services, QWidget* parent) : QDia
     }
     layout->addWidget(frame, 1);
 
-    buildTree();
+    buildTree(audio_ != nullptr);
     connect(tree_, &QTreeWidget::currentItemChanged, this, &COptions::showSelectedPage);
     select(SheetItem{SheetPage::General});
 }
 
-void COptions::buildTree()
+void COptions::buildTree(bool withAudio)
 {
     const std::vector<SheetItem> items = sheetItems();
     for (size_t i = 0; i < items.size(); ++i) {
+        if (items[i].page == SheetPage::Audio && !withAudio) {
+            continue;
+        }
         auto* entry = new QTreeWidgetItem(tree_, QStringList{labelOf(items[i])});
         entry->setData(0, kItemIndexRole, static_cast<int>(i));
     }
@@ -79,10 +89,11 @@ void COptions::buildTree()
 
 void COptions::select(const SheetItem& wanted)
 {
-    const std::vector<SheetItem> items = sheetItems();
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].page == wanted.page && items[i].account == wanted.account) {
-            tree_->setCurrentItem(tree_->topLevelItem(static_cast<int>(i)));
+    for (int row = 0; row < tree_->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* entry = tree_->topLevelItem(row);
+        const std::optional<SheetItem> item = itemOf(entry);
+        if (item && item->page == wanted.page && item->account == wanted.account) {
+            tree_->setCurrentItem(entry);
             return;
         }
     }
@@ -90,12 +101,17 @@ void COptions::select(const SheetItem& wanted)
 
 std::optional<SheetItem> COptions::selectedItem() const
 {
-    const QTreeWidgetItem* current = tree_->currentItem();
-    if (!current) {
+    return itemOf(tree_->currentItem());
+}
+
+// The tree's entries keep their place in sheetItems().
+std::optional<SheetItem> COptions::itemOf(const QTreeWidgetItem* entry)
+{
+    if (!entry) {
         return std::nullopt;
     }
     const std::vector<SheetItem> items = sheetItems();
-    const int index = current->data(0, kItemIndexRole).toInt();
+    const int index = entry->data(0, kItemIndexRole).toInt();
     if (index < 0 || static_cast<size_t>(index) >= items.size()) {
         return std::nullopt;
     }
@@ -109,15 +125,16 @@ void COptions::showSelectedPage()
     const std::pair<SheetPage, OptionsPage*> pages[] = {{SheetPage::General, general_},
                                                         {SheetPage::Codec, codec_},
                                                         {SheetPage::Network, network_},
+                                                        {SheetPage::Audio, audio_},
                                                         {SheetPage::Account, accounts_}};
     // Hide first, so that only one page is ever shown.
     for (const auto& [kind, widget] : pages) {
-        if (!isShown(kind)) {
+        if (widget && !isShown(kind)) {
             widget->hide();
         }
     }
     for (const auto& [kind, widget] : pages) {
-        if (isShown(kind)) {
+        if (widget && isShown(kind)) {
             widget->show();
         }
     }

@@ -5,11 +5,13 @@
 #include <QDialog>
 
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace orvanta {
 
 class CAccountConfig;
 class CApplication;
+class CAudioPage;
 class CCodec;
 class CNetwork;
 
@@ -30,12 +32,15 @@ public:
     CCodec* codecPage() const { return codec_; }
     CNetwork* networkPage() const { return network_; }
     CAccountConfig* accountPage() const { return accounts_; }
+    // Null when the sheet was made without the audio page's model.
+    CAudioPage* audioPage() const { return audio_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void buildTree();
+    void buildTree(bool withAudio);
+    static std::optional<SheetItem> itemOf(const QTreeWidgetItem* entry);
     void showSelectedPage();
 
     QTreeWidget* tree_ = nullptr;
@@ -43,6 +48,7 @@ private:
     CCodec* codec_ = nullptr;
     CNetwork* network_ = nullptr;
     CAccountConfig* accounts_ = nullptr;
+    CAudioPage* audio_ = nullptr;
 };
 
 }

@@ -6,7 +6,8 @@ namespace orvanta {
 
 std::vector<SheetItem> sheetItems()
 {
-    std::vector<SheetItem> items{{SheetPage::General}, {SheetPage::Codec}, {SheetPage::Network}};
+    std::vector<SheetItem> items{
+        {SheetPage::General}, {SheetPage::Codec}, {SheetPage::Network}, {SheetPage::Audio}};
     for (int account = 1; account <= kSipAccountCount; ++account) {
         items.push_back({SheetPage::Account, account});
     }

@@ -9,7 +9,9 @@
 
 namespace orvanta {
 
-enum class SheetPage { General, Codec, Network, Account };
+class AudioPageModel;
+
+enum class SheetPage { General, Codec, Network, Audio, Account };
 
 // One entry of the options sheet's tree: a page, and for the accounts page
 // which of the eight accounts.
@@ -19,7 +21,7 @@ struct SheetItem {
 };
 
 // Every page the sheet offers, in tree order: "General", "Codec",
-// "Network", then "Account 1" to "Account 8".
+// "Network", "Audio", then "Account 1" to "Account 8".
 std::vector<SheetItem> sheetItems();
 
 // The account chosen in the tree, if an account is chosen.
@@ -35,6 +37,8 @@ struct OptionsSheetServices {
     const RegistrationStatus& registration;
     SipAccounts& accounts;
     ManualAccountSession& session;
+    // The "Audio" page's model; without one the sheet has no such page.
+    AudioPageModel* audioPage = nullptr;
 };
 
 }

@@ -53,6 +53,10 @@ public:
     virtual int setLocalSipPort(int port) = 0;
     virtual int setFirstMediaPort(int port) = 0;
     virtual int setStunServer(const char* host, int port) = 0;
+    // The sound device of a role (ORVANTA_AUDIO_*) for calls, by the sound
+    // server's device name; empty for its default. Calls in progress move
+    // to it. -1 when the library lacks it.
+    virtual int setAudioDevice(int role, const char* deviceName) = 0;
     // Harmless when the engine does not run.
     virtual int shutdown() = 0;
 

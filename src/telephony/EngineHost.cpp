@@ -9,7 +9,16 @@ EngineHost::~EngineHost()
 
 bool EngineHost::load()
 {
-    return library_.isLoaded() || library_.load(path_);
+    if (library_.isLoaded()) {
+        return true;
+    }
+    if (!library_.load(path_)) {
+        return false;
+    }
+    for (const auto& [role, device] : audioDevices_) {
+        call(&EngineApi::setAudioDevice, role, device.c_str());
+    }
+    return true;
 }
 
 int EngineHost::init(int packetTime, int sipPort)
@@ -120,6 +129,15 @@ int EngineHost::setFirstMediaPort(int port)
 int EngineHost::refreshRegistration(int accountId)
 {
     return call(&EngineApi::refreshRegistration, accountId);
+}
+
+int EngineHost::setAudioDevice(int role, const char* deviceName)
+{
+    if (role < ORVANTA_AUDIO_CAPTURE || role > ORVANTA_AUDIO_RINGER) {
+        return -1;
+    }
+    audioDevices_[role] = deviceName ? deviceName : "";
+    return call(&EngineApi::setAudioDevice, role, deviceName);
 }
 
 int EngineHost::setStunServer(const char* host, int port)

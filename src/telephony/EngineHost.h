@@ -4,6 +4,8 @@
 #include "telephony/EngineLibrary.h"
 
 #include <filesystem>
+#include <map>
+#include <string>
 
 namespace orvanta {
 
@@ -45,6 +47,9 @@ public:
     int setLocalSipPort(int port) override;
     int setFirstMediaPort(int port) override;
     int setStunServer(const char* host, int port) override;
+    // Also kept here: a choice made before the library is loaded reaches it
+    // once it is.
+    int setAudioDevice(int role, const char* deviceName) override;
     int shutdown() override;
 
     int setSipEncryption(int on, int k1, int k0) override;
@@ -71,6 +76,7 @@ private:
 
     std::filesystem::path path_;
     EngineLibrary library_;
+    std::map<int, std::string> audioDevices_;
     bool running_ = false;
 };
 

@@ -52,6 +52,7 @@ bool EngineLibrary::load(const std::filesystem::path& path)
     bind(library_, "dll_setLocalSipPort", a.setLocalSipPort, m);
     bind(library_, "dll_setFirstMediaPort", a.setFirstMediaPort, m);
     bind(library_, "dll_setStunServer", a.setStunServer, m);
+    a.setAudioDevice = library_.resolve<decltype(a.setAudioDevice)>("dll_setAudioDevice");
     bind(library_, "onRegStateCallback", a.setRegStateCallback, m);
     bind(library_, "onCallStateCallback", a.setCallStateCallback, m);
     bind(library_, "onCallIncoming", a.setCallIncomingCallback, m);

@@ -39,6 +39,8 @@ struct EngineApi {
     decltype(&::dll_setLocalSipPort) setLocalSipPort = nullptr;
     decltype(&::dll_setFirstMediaPort) setFirstMediaPort = nullptr;
     decltype(&::dll_setStunServer) setStunServer = nullptr;
+    // Optional: null when the library predates it.
+    decltype(&::dll_setAudioDevice) setAudioDevice = nullptr;
     decltype(&::onRegStateCallback) setRegStateCallback = nullptr;
     decltype(&::onCallStateCallback) setCallStateCallback = nullptr;
     decltype(&::onCallIncoming) setCallIncomingCallback = nullptr;

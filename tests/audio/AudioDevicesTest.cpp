@@ -329,5 +329,39 @@ TEST_F(NoSoundServer, AudioPageAppliesOnlyWhatTheUserConfirms)
     }
 }
 
+// The page's model is made with the dialer's core, before the saved choice
+// is read from its file (when the main window opens). The page shows what
+// was read, and "Ok" without a pick leaves the file as it was.
+TEST_F(NoSoundServer, AudioPageShowsTheChoiceReadAfterItWasMadeAndOkKeepsIt)
+{
+    const AudioChoices saved = chosen("usb-mic", "usb-out", "ring");
+    ASSERT_TRUE(saveRecordFile(kAudioDeviceRecordKind, recordFromChoices(saved)));
+    const std::optional<QByteArray> before = readRecordFileBytes(kAudioDeviceRecordKind);
+    ASSERT_TRUE(before.has_value());
+    for (const bool openWhileReading : {false, true}) {
+        SCOPED_TRACE(openWhileReading ? "page open while the file is read"
+                                      : "page shown after the file was read");
+        {
+            AudioDeviceChoice devices(server);
+            AudioPageModel page(devices);
+            if (openWhileReading) {
+                page.shown();
+            }
+            devices.load();
+            if (!openWhileReading) {
+                page.shown();
+            }
+            EXPECT_EQ(page.editing(), saved);
+            for (AudioRole role : kAudioRoles) {
+                // No server: the list is the system default and the missing choice.
+                EXPECT_EQ(page.selectedIndex(role), 1);
+            }
+            page.ok();
+            EXPECT_EQ(devices.choices(), saved);
+        }  // waits for a save still running
+        EXPECT_EQ(readRecordFileBytes(kAudioDeviceRecordKind), before);
+    }
+}
+
 }
 }

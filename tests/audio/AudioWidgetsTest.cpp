@@ -85,8 +85,8 @@ TEST_F(AudioWidgets, AudioPageListsTheDefaultFirstAndEnablesApplyOnAPick)
     devices.setChoices(choice);
     AudioPageModel model(devices);
     CAudioPage page(model);
-    std::optional<bool> finished;
-    QObject::connect(&page, &CAudioPage::finished, [&](bool ok) { finished = ok; });
+    std::optional<bool> closed;
+    QObject::connect(&page, &OptionsPage::closeSheet, [&](bool ok) { closed = ok; });
     page.show();
 
     QComboBox* ringer = page.deviceList(AudioRole::Ringer);
@@ -101,10 +101,10 @@ TEST_F(AudioWidgets, AudioPageListsTheDefaultFirstAndEnablesApplyOnAPick)
     QTest::keyClick(ringer, Qt::Key_Home);  // picks the first row
     EXPECT_TRUE(page.applyButton()->isEnabled());
     QTest::keyClick(&page, Qt::Key_Return);  // swallowed: nothing closes
-    EXPECT_FALSE(finished.has_value());
+    EXPECT_FALSE(closed.has_value());
 
     QTest::mouseClick(page.okButton(), Qt::LeftButton);
-    EXPECT_EQ(finished, true);
+    EXPECT_EQ(closed, true);
     EXPECT_EQ(devices.choices()[AudioRole::Ringer], ChosenDevice{});
 }
 

@@ -1,5 +1,7 @@
 #include "CodecPriorities.h"
 #include "EngineThread.h"
+#include "SoundDevices.h"
+#include "orvanta/engine.h"
 
 #include <gtest/gtest.h>
 
@@ -139,6 +141,57 @@ TEST(EngineThread, StartWithoutWaitingKeepsTheOrderOfQueuedCommands)
         thread.stop([&] { note("teardown"); });
         EXPECT_EQ(order, expected) << (succeeds ? "setup succeeded" : "setup failed");
     }
+}
+
+// A chosen device reaches the SIP stack's card through its description; a
+// device the server lacks gives way to the server's default.
+TEST(SoundDevices, ChosenNamesFindTheStacksPulseAudioCards)
+{
+    ServerDevices server;
+    server.sinks = {{"spk", "Speaker"}, {"usb", "USB Headset"}};
+    server.sources = {{"mic", "Microphone"}, {"usb-in", "USB Headset"}};
+    server.defaultSink = "spk";
+    server.defaultSource = "mic";
+    const std::vector<SoundCard> cards{
+        {"ALSA Unknown: default", "Speaker", "ALSA", true, true},
+        {"PulseAudio Unknown: Speaker", "Speaker", "PulseAudio", false, true},
+        {"PulseAudio Unknown: Microphone", "Microphone", "PulseAudio", true, false},
+        {"PulseAudio Unknown: USB Headset", "USB Headset", "PulseAudio", true, true},
+    };
+    const struct {
+        const char* name;
+        int role;
+        std::string chosen;
+        std::string device;
+        std::optional<std::string> card;
+    } cases[] = {
+        {"chosen output", ORVANTA_AUDIO_PLAYBACK, "usb", "usb", "PulseAudio Unknown: USB Headset"},
+        {"default output, not the ALSA card of the same name", ORVANTA_AUDIO_PLAYBACK, "", "spk",
+         "PulseAudio Unknown: Speaker"},
+        {"chosen input", ORVANTA_AUDIO_CAPTURE, "usb-in", "usb-in",
+         "PulseAudio Unknown: USB Headset"},
+        {"default input", ORVANTA_AUDIO_CAPTURE, "", "mic", "PulseAudio Unknown: Microphone"},
+        {"ringer", ORVANTA_AUDIO_RINGER, "usb", "usb", "PulseAudio Unknown: USB Headset"},
+        {"an output is no input", ORVANTA_AUDIO_CAPTURE, "spk", "mic",
+         "PulseAudio Unknown: Microphone"},
+        {"an input is no output", ORVANTA_AUDIO_PLAYBACK, "mic", "spk",
+         "PulseAudio Unknown: Speaker"},
+        {"not on the server", ORVANTA_AUDIO_PLAYBACK, "gone", "spk", "PulseAudio Unknown: Speaker"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<SoundRole> role = soundRoleOf(c.role);
+        ASSERT_TRUE(role.has_value());
+        const std::string device = server.deviceFor(*role, c.chosen);
+        EXPECT_EQ(device, c.device);
+        const std::optional<std::string> description = server.descriptionOf(*role, device);
+        ASSERT_TRUE(description.has_value());
+        EXPECT_EQ(pulseCardFor(cards, *role, *description), c.card);
+    }
+    EXPECT_EQ(pulseCardFor(cards, SoundRole::Capture, "Speaker"), std::nullopt)
+        << "a playback card does not capture";
+    EXPECT_EQ(soundRoleOf(0), std::nullopt);
+    EXPECT_EQ(soundRoleOf(4), std::nullopt);
 }
 
 }

@@ -1,5 +1,6 @@
 #include "support/ScriptedEngine.h"
 #include "support/TestEnvironment.h"
+#include "telephony/EngineHost.h"
 #include "telephony/EngineLibrary.h"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,26 @@ TEST_F(ScriptedEngineTest, FiresCallbacksInOrderOnItsOwnThread)
     EXPECT_EQ(seen[3].what, "message sip:carol@example.net hi");
     for (const auto& event : seen)
         EXPECT_NE(event.thread, std::this_thread::get_id());
+}
+
+// The device choice is read when the main window opens, which may come
+// before the library is loaded: the host hands it over once it is.
+TEST_F(ScriptedEngineTest, TheHostHandsOverAnAudioChoiceMadeBeforeTheLibraryWasLoaded)
+{
+    EngineHost host(binDir() / ScriptedEngine::kFileName);
+    EXPECT_EQ(host.setAudioDevice(ORVANTA_AUDIO_PLAYBACK, "usb"), -1);
+    EXPECT_EQ(host.setAudioDevice(ORVANTA_AUDIO_RINGER, "bell"), -1);
+    EXPECT_EQ(host.setAudioDevice(9, "nothing"), -1);
+    EXPECT_TRUE(engine.calls().empty());
+    ASSERT_TRUE(host.load()) << host.error();
+    const auto handed = engine.callsTo("dll_setAudioDevice");
+    ASSERT_EQ(handed.size(), 2u);
+    EXPECT_EQ(handed[0].intArg(0), ORVANTA_AUDIO_PLAYBACK);
+    EXPECT_EQ(handed[0].textArg(1), "usb");
+    EXPECT_EQ(handed[1].intArg(0), ORVANTA_AUDIO_RINGER);
+    EXPECT_EQ(handed[1].textArg(1), "bell");
+    EXPECT_EQ(host.setAudioDevice(ORVANTA_AUDIO_PLAYBACK, ""), 0);
+    EXPECT_EQ(engine.callsTo("dll_setAudioDevice").size(), 3u);
 }
 
 }

@@ -1,7 +1,8 @@
 // The main window's volume sliders on a private sound server: a slider
 // moved here sets the device's volume (the other way round: top is
 // loudest), a change made in the mixer moves it, and a server with devices
-// raises no sound-card notice.
+// raises no sound-card notice. The ring and the keypad's tones play on the
+// devices chosen for them.
 #include "MainWindowHarness.h"
 #include "support/EventWait.h"
 #include "support/PrivatePulseAudio.h"
@@ -33,6 +34,8 @@ protected:
                          [this](bool detected) { detected_ = detected; });
         harness_.openWithSavedAccount(QStringLiteral("alice"), QStringLiteral("pw"));
     }
+
+    std::vector<std::string> playingOn() { return pulse_.sinksPlayedOn(); }
 
     test::PrivatePulseAudio pulse_;  // outlives the dialer's sound server
     test::ScriptedEngine scripted_;
@@ -70,6 +73,46 @@ TEST_F(AudioWiringOnServer, SlidersSetTheVolumesAndFollowTheMixer)
         pulse_.pactl({s.set, s.device, "25%"});
         EXPECT_TRUE(test::eventually([&] { return s.slider->value() == 65535 - 16384; }));
     }
+}
+
+TEST_F(AudioWiringOnServer, TheRingAndTheKeypadTonesPlayOnTheirChosenDevices)
+{
+    ASSERT_GE(pulse_.loadModule("module-null-sink",
+                                "sink_name=bell sink_properties=device.description=Bell"),
+              0);
+    ASSERT_GE(pulse_.loadModule("module-null-sink",
+                                "sink_name=headset sink_properties=device.description=Headset"),
+              0);
+    AudioDeviceChoice& devices = harness_.core->audio().devices();
+    ASSERT_TRUE(test::eventually([&] {
+        const auto view = devices.serverView();
+        return view.find(platform::SoundDirection::Output, "bell") &&
+               view.find(platform::SoundDirection::Output, "headset");
+    }));
+    AudioChoices choice;
+    choice[AudioRole::Ringer] = {"bell", "Bell"};
+    choice[AudioRole::Output] = {"headset", "Headset"};
+    devices.setChoices(choice);
+    // The engine is started once the window has opened: events fired before
+    // it set its callbacks would be lost.
+    ASSERT_TRUE(test::eventually([this] { return scripted_.hasCallback("onCallIncoming"); }));
+    scripted_.fireRegistration(MainWindowHarness::kScriptedAccount, 200);
+    ASSERT_TRUE(scripted_.waitIdle());
+    QCoreApplication::processEvents();
+
+    scripted_.fireIncoming(9, "sip:4421@10.0.0.1");
+    ASSERT_TRUE(scripted_.waitIdle());
+    EXPECT_TRUE(test::eventually([&] { return playingOn() == std::vector<std::string>{"bell"}; }))
+        << pulse_.pactl({"list", "sink-inputs"}).toStdString();
+    scripted_.fireCallState(9, ORVANTA_CALL_DISCONNECTED);
+    ASSERT_TRUE(scripted_.waitIdle());
+    EXPECT_TRUE(test::eventually([&] { return playingOn().empty(); }))
+        << pulse_.pactl({"list", "sink-inputs"}).toStdString();
+
+    harness_.core->calls().entry().pressDialKey(QLatin1Char('5'));
+    EXPECT_TRUE(test::eventually([&] {
+        return playingOn() == std::vector<std::string>{"headset"};
+    })) << pulse_.pactl({"list", "sink-inputs"}).toStdString();
 }
 
 }

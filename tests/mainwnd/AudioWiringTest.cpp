@@ -1,14 +1,17 @@
 // The sound's place in the dialer without a sound server: the voice test
-// panel and the "Audio" page open from their commands, the main window's
-// volume sliders and the panel's follow each other, and a missing sound
-// card is said once while the window opens all the same.
+// panel and the settings sheet's "Audio" page open from their commands, the
+// chosen devices reach the engine, the main window's volume sliders and the
+// panel's follow each other, and a missing sound card is said once while
+// the window opens all the same.
 #include "MainWindowHarness.h"
 #include "audio/CAudioPage.h"
 #include "audio/CVoiceTestDialog.h"
 #include "records/RecordFile.h"
+#include "settings/COptions.h"
 
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -43,7 +46,6 @@ protected:
 TEST_F(AudioWiring, CommandsAndTheVoiceTestButtonOpenTheirWindowsOnFirstUse)
 {
     EXPECT_EQ(opened(WindowId::VoiceTest), nullptr);
-    EXPECT_EQ(opened(WindowId::Audio), nullptr);
 
     harness_.click(QStringLiteral("Voice Test"));
     ASSERT_NE(voiceTestPanel(), nullptr);
@@ -52,13 +54,61 @@ TEST_F(AudioWiring, CommandsAndTheVoiceTestButtonOpenTheirWindowsOnFirstUse)
     ASSERT_TRUE(harness_.model().run(CommandId::VoiceTest));
     EXPECT_TRUE(voiceTestPanel()->isVisible()) << "the same panel shows again";
 
+    // "Audio" opens the settings sheet at its "Audio" page, modal; the
+    // page's "Cancel" closes it.
+    std::optional<SheetItem> shownAt;
+    bool pageVisible = false;
+    auto* watch = new QTimer;
+    QObject::connect(watch, &QTimer::timeout, [&] {
+        auto* sheet = qobject_cast<COptions*>(QApplication::activeModalWidget());
+        if (!sheet) {
+            return;
+        }
+        watch->stop();
+        shownAt = sheet->selectedItem();
+        pageVisible = sheet->audioPage() && sheet->audioPage()->isVisible();
+        if (sheet->audioPage()) {
+            QTest::mouseClick(sheet->audioPage()->cancelButton(), Qt::LeftButton);
+        } else {
+            sheet->reject();
+        }
+    });
+    watch->start(20);
     ASSERT_TRUE(harness_.model().run(CommandId::Audio));
-    auto* page = qobject_cast<CAudioPage*>(opened(WindowId::Audio));
-    ASSERT_NE(page, nullptr);
-    EXPECT_TRUE(page->isVisible());
-    QTest::mouseClick(page->cancelButton(), Qt::LeftButton);
-    EXPECT_FALSE(page->isVisible());
+    delete watch;
+    ASSERT_TRUE(shownAt.has_value());
+    EXPECT_EQ(shownAt->page, SheetPage::Audio);
+    EXPECT_TRUE(pageVisible);
     EXPECT_TRUE(harness_.messages.empty());
+}
+
+// The routes of the chosen devices, not the choices: the engine hears of
+// every change, and a choice taken back means the system default again.
+TEST_F(AudioWiring, ChosenDevicesReachTheEngineForCalls)
+{
+    auto lastSent = [this](int role) -> std::optional<std::string> {
+        std::optional<std::string> device;
+        for (const auto& call : scripted_.callsTo("dll_setAudioDevice")) {
+            if (call.intArg(0) == role) {
+                device = call.textArg(1);
+            }
+        }
+        return device;
+    };
+    AudioDeviceChoice& devices = harness_.core->audio().devices();
+    AudioChoices choice;
+    choice[AudioRole::Input] = {"usb-mic", "USB Microphone"};
+    choice[AudioRole::Output] = {"usb-out", "USB Headset"};
+    choice[AudioRole::Ringer] = {"bell", "Loudspeaker"};
+    devices.setChoices(choice);
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_CAPTURE), "usb-mic");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_PLAYBACK), "usb-out");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_RINGER), "bell");
+
+    devices.setChoices({});
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_CAPTURE), "");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_PLAYBACK), "");
+    EXPECT_EQ(lastSent(ORVANTA_AUDIO_RINGER), "");
 }
 
 TEST_F(AudioWiring, MainWindowAndVoiceTestSlidersMirrorEachOther)

@@ -1,5 +1,6 @@
 #include "settings/SettingsFixture.h"
 
+#include "audio/CAudioPage.h"
 #include "controls/MessageBox.h"
 #include "records/RecordFile.h"
 #include "settings/CApplication.h"
@@ -11,6 +12,7 @@
 #include "signin/CAccountConfig.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
@@ -71,10 +73,15 @@ protected:
         CApplication::setFolderChooser({});
     }
 
+    OptionsSheetServices services(AudioPageModel* audioPage = nullptr)
+    {
+        return {settings,     autostart, callLog, engine,   catalog,
+                registration, accounts,  session, audioPage};
+    }
+
     COptions& open()
     {
-        sheet = std::make_unique<COptions>(OptionsSheetServices{
-            settings, autostart, callLog, engine, catalog, registration, accounts, session});
+        sheet = std::make_unique<COptions>(services());
         sheet->show();
         return *sheet;
     }
@@ -326,6 +333,57 @@ TEST_F(OptionsSheet, AccountsPageOkNeedsADefault)
     QTest::mouseClick(page->okButton(), Qt::LeftButton);
     EXPECT_EQ(options.result(), QDialog::Accepted);
     EXPECT_EQ(session.registered, std::vector<QString>{QStringLiteral("bob")});
+}
+
+// The "Audio" page sits in the sheet like the others: its own tree entry
+// after "Network", one page shown at a time, Ok, Apply and Cancel.
+TEST_F(OptionsSheet, AudioPageChoosesDevicesWithOkApplyAndCancel)
+{
+    platform::SoundServer server("unix:" + (temp_ / "no-such-socket").string());
+    enum class Press { Ok, Cancel, ApplyThenCancel };
+    const struct {
+        const char* name;
+        Press press;
+        bool kept;
+        int result;
+    } cases[] = {
+        {"Ok", Press::Ok, true, QDialog::Accepted},
+        {"Cancel", Press::Cancel, false, QDialog::Rejected},
+        {"Apply, then Cancel", Press::ApplyThenCancel, true, QDialog::Rejected},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AudioDeviceChoice devices(server);
+        AudioChoices choice;
+        choice[AudioRole::Output] = {"usb", "USB Headset"};
+        devices.setChoices(choice);
+        AudioPageModel model(devices);
+        COptions options(services(&model));
+        options.show();
+        ASSERT_NE(options.audioPage(), nullptr);
+        EXPECT_EQ(options.tree()->topLevelItem(3)->text(0), QStringLiteral("Audio"));
+        EXPECT_EQ(options.tree()->topLevelItem(4)->text(0), QStringLiteral("Account 1"));
+        options.select({SheetPage::Audio});
+        EXPECT_EQ(options.tree()->currentItem(), options.tree()->topLevelItem(3));
+        EXPECT_TRUE(options.audioPage()->isVisible());
+        EXPECT_FALSE(options.generalPage()->isVisible());
+
+        CAudioPage& page = *options.audioPage();
+        QComboBox* speaker = page.deviceList(AudioRole::Output);
+        EXPECT_EQ(speaker->currentIndex(), 1);
+        EXPECT_FALSE(page.applyButton()->isEnabled());
+        speaker->setFocus();
+        QTest::keyClick(speaker, Qt::Key_Home);  // "System default"
+        EXPECT_TRUE(page.applyButton()->isEnabled());
+        if (c.press == Press::ApplyThenCancel) {
+            QTest::mouseClick(page.applyButton(), Qt::LeftButton);
+        }
+        QTest::mouseClick(c.press == Press::Ok ? page.okButton() : page.cancelButton(),
+                          Qt::LeftButton);
+        EXPECT_FALSE(options.isVisible());
+        EXPECT_EQ(options.result(), c.result);
+        EXPECT_EQ(devices.choices()[AudioRole::Output].name.empty(), c.kept);
+    }
 }
 
 }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <chrono>
+#include <map>
 
 namespace orvanta::test {
 
@@ -89,6 +90,38 @@ int PrivatePulseAudio::loadModule(const QString& name, const QString& arguments)
     bool ok = false;
     const int index = pactl({"load-module", name, arguments}).trimmed().toInt(&ok);
     return ok ? index : -1;
+}
+
+std::vector<std::string> PrivatePulseAudio::streamDevices(const QString& streams,
+                                                          const QString& devices)
+{
+    std::map<QString, std::string> names;
+    for (const QString& line : pactl({"list", "short", devices}).split('\n')) {
+        const QStringList fields = line.split('\t');
+        if (fields.size() > 1) {
+            names[fields[0]] = fields[1].toStdString();
+        }
+    }
+    std::vector<std::string> used;
+    for (const QString& line : pactl({"list", "short", streams}).split('\n')) {
+        // "<index>\t<device>\t<client>\t<driver>...": the server's own
+        // streams (a remapped source's) have no client.
+        const QStringList fields = line.split('\t');
+        if (fields.size() > 3 && fields[3] == QLatin1String("protocol-native.c")) {
+            used.push_back(names.count(fields[1]) ? names[fields[1]] : "?");
+        }
+    }
+    return used;
+}
+
+std::vector<std::string> PrivatePulseAudio::sinksPlayedOn()
+{
+    return streamDevices(QStringLiteral("sink-inputs"), QStringLiteral("sinks"));
+}
+
+std::vector<std::string> PrivatePulseAudio::sourcesRecordedFrom()
+{
+    return streamDevices(QStringLiteral("source-outputs"), QStringLiteral("sources"));
 }
 
 PrivatePulseAudio::Tool::Tool(const QProcessEnvironment& environment, const QString& program,

@@ -36,6 +36,10 @@ public:
     QString pactl(const QStringList& arguments);
     // pactl load-module; the module's index, or -1.
     int loadModule(const QString& name, const QString& arguments);
+    // The device (by name) of each playback stream, of each recording
+    // stream of a client, as the server holds them now.
+    std::vector<std::string> sinksPlayedOn();
+    std::vector<std::string> sourcesRecordedFrom();
 
     // A tool of pulseaudio-utils (paplay, parec) run against this server,
     // stopped with the object.
@@ -62,6 +66,7 @@ public:
 
 private:
     QProcessEnvironment environment() const;
+    std::vector<std::string> streamDevices(const QString& streams, const QString& devices);
 
     TempDir dir_;
     std::string socket_;

@@ -136,6 +136,11 @@ int FakeEngine::setStunServer(const char* host, int port)
     return note("stun", host, port);
 }
 
+int FakeEngine::setAudioDevice(int role, const char* deviceName)
+{
+    return note("audioDevice", role, deviceName);
+}
+
 int FakeEngine::shutdown()
 {
     if (!running_) {

@@ -43,6 +43,7 @@ public:
     int setLocalSipPort(int port) override;
     int setFirstMediaPort(int port) override;
     int setStunServer(const char* host, int port) override;
+    int setAudioDevice(int role, const char* deviceName) override;
     int shutdown() override;
 
     int setSipEncryption(int on, int k1, int k0) override;

@@ -1,5 +1,7 @@
 #include "peers/SipPeers.h"
 
+#include "platform/Wav.h"
+
 #include <rapidjson/document.h>
 
 #include <algorithm>
@@ -519,36 +521,15 @@ void writeToneWav(const std::filesystem::path& path, std::chrono::seconds length
                   uint16_t channels)
 {
     const uint32_t frames = rate * static_cast<uint32_t>(length.count());
-    const uint32_t frameBytes = 2u * channels;
-    const uint32_t dataBytes = frames * frameBytes;
-    std::string wav;
-    auto put32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            wav.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    auto put16 = [&](uint16_t v) {
-        wav.push_back(static_cast<char>(v & 0xff));
-        wav.push_back(static_cast<char>(v >> 8));
-    };
-    wav += "RIFF";
-    put32(36 + dataBytes);
-    wav += "WAVEfmt ";
-    put32(16);
-    put16(1);
-    put16(channels);
-    put32(rate);
-    put32(rate * frameBytes);
-    put16(static_cast<uint16_t>(frameBytes));
-    put16(16);
-    wav += "data";
-    put32(dataBytes);
+    std::vector<int16_t> samples;
+    samples.reserve(static_cast<size_t>(frames) * channels);
     for (uint32_t i = 0; i < frames; ++i) {
-        const auto sample = static_cast<uint16_t>(
-            static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / rate)));
-        for (uint16_t channel = 0; channel < channels; ++channel)
-            put16(sample);
+        const auto sample = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / rate));
+        samples.insert(samples.end(), channels, sample);
     }
-    writeFile(path, wav);
+    const std::vector<char> wav =
+        platform::encodeWav(platform::pcmFormat(rate, channels, 16), samples);
+    writeFile(path, std::string(wav.begin(), wav.end()));
 }
 
 Baresip::Baresip(Options options)

@@ -175,6 +175,23 @@ ORVANTA_API int dll_setLocalSipPort(int port);
 ORVANTA_API int dll_setFirstMediaPort(int port);
 ORVANTA_API int dll_setStunServer(const char* host, int port);
 
+/* Sound devices for calls. deviceName is the sound server's own name of a
+ * device (PulseAudio's sink or source name, as "pactl list short sinks"
+ * shows it); NULL or "" means the server's default device, looked up anew
+ * for every call. role says what the device is for:
+ *   ORVANTA_AUDIO_CAPTURE   the microphone of every call
+ *   ORVANTA_AUDIO_PLAYBACK  what the remote side says; a change moves the
+ *                           sound of the calls in progress at once
+ *   ORVANTA_AUDIO_RINGER    where the engine's own ringing would play (it
+ *                           plays none: incoming calls ring in the dialer)
+ * May be called at any time, also before dll_init: the choice holds for
+ * every later start. A device the server does not list, no sound server at
+ * all, or ORVANTA_ENGINE_NULL_AUDIO leave the calls where they would go
+ * without a choice. Returns 0, or -1 for an unknown role or a name longer
+ * than 4096 bytes. */
+enum { ORVANTA_AUDIO_CAPTURE = 1, ORVANTA_AUDIO_PLAYBACK = 2, ORVANTA_AUDIO_RINGER = 3 };
+ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName);
+
 /* Codec listing, in offer order, disabled codecs included (0 / -1 while the
  * engine is not running): dll_getCodec copies the name of codec index
  * (0-based) into buffer (NUL-terminated, truncated to capacity) and returns

@@ -345,6 +345,11 @@ ORVANTA_API int dll_setStunServer(const char* host, int port)
     return state().record("dll_setStunServer", {text(host), number(port)});
 }
 
+ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName)
+{
+    return state().record("dll_setAudioDevice", {number(role), text(deviceName)});
+}
+
 ORVANTA_API int dll_getNumOfCodecs(void)
 {
     state().record("dll_getNumOfCodecs", {});
