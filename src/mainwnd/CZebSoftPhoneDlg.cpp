@@ -1,19 +1,18 @@
 #include "mainwnd/CZebSoftPhoneDlg.h"
 
 #include "controls/MessageBox.h"
+#include "controls/WebPage.h"
 #include "mainwnd/BalanceModel.h"
 #include "telephony/CallController.h"
 #include "telephony/CallViewRelay.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QUrl>
 
 namespace orvanta {
 
@@ -310,11 +309,7 @@ void CZebSoftPhoneDlg::showIncomingMessage(const QString& sender, const QString&
 
 void CZebSoftPhoneDlg::openUrl(const QString& url)
 {
-    if (!QDesktopServices::openUrl(QUrl(url))) {
-        orvanta::showMessage(this, QStringLiteral("No web browser could be started.\n"
-                                                  "Please open this address yourself:\n") +
-                                       url);
-    }
+    openWebPage(this, url);
 }
 
 }

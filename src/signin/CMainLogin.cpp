@@ -1,11 +1,11 @@
 #include "signin/CMainLogin.h"
 
 #include "controls/MessageBox.h"
+#include "controls/WebPage.h"
 #include "records/SignInRecords.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -16,7 +16,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -278,7 +277,7 @@ void CMainLogin::closeEvent(QCloseEvent* event)
 
 void CMainLogin::openUrl(const QString& url)
 {
-    QDesktopServices::openUrl(QUrl(url));
+    openWebPage(this, url);
 }
 
 }

@@ -4,8 +4,8 @@
 #include "MainWindowHarness.h"
 #include "records/RecordDump.h"
 #include "records/RecordFile.h"
+#include "support/FakeBrowser.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -13,29 +13,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
-// Takes the pages the dialer opens instead of a browser.
-class PageCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    PageCatcher()
-    {
-        for (const char* scheme : {"http", "https"}) {
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-        }
-    }
-    ~PageCatcher() override
-    {
-        for (const char* scheme : {"http", "https"}) {
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        }
-    }
-    QStringList pages;
-
-public slots:
-    void open(const QUrl& url) { pages << url.toString(); }
-};
 
 namespace {
 
@@ -217,31 +194,38 @@ TEST_F(MainWindowTest, MenuComesFromTheCommandTable)
 
 TEST_F(MainWindowTest, ProvisionedPagesOpenFromTheWindowAndTheMenu)
 {
-    PageCatcher catcher;
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Opens);
     startWithSavedAccount();
     ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 1000));
     harness_.click(QStringLiteral("My Account"));
+    ASSERT_TRUE(browser.waitForPages(1));
     ASSERT_TRUE(harness_.model().run(CommandId::RechargePage));
-    EXPECT_EQ(catcher.pages, (QStringList{"http://my.example/", "http://recharge.example/"}));
+    ASSERT_TRUE(browser.waitForPages(2));
+    EXPECT_EQ(browser.pages(), (QStringList{"http://my.example/", "http://recharge.example/"}));
+    QTest::qWait(100);
+    EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(MainWindowTest, APageNoBrowserCouldOpenIsGivenAsAnAddress)
+TEST(MainWindowCases, APageNoBrowserCouldOpenIsGivenAsAnAddress)
 {
-    QObject refuser;  // its missing slot makes the opening fail
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &refuser, "noSuchSlot");
-    startWithSavedAccount();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 1000));
-    harness_.click(QStringLiteral("My Account"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    ASSERT_FALSE(messages_.empty());
-    EXPECT_EQ(messages_.back(), QStringLiteral("No web browser could be started.\n"
-                                               "Please open this address yourself:\n"
-                                               "http://my.example/"));
+    for (const auto kind : {test::FakeBrowser::Kind::Fails, test::FakeBrowser::Kind::Missing}) {
+        MainWindowHarness harness;
+        test::ScriptedEngine scripted;
+        harness.buildOnScriptedEngine(scripted);
+        test::FakeBrowser browser(kind);
+        harness.openWithSavedAccount(QStringLiteral("alice"), QStringLiteral("pw"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.status() == "Ready : alice"; }, 1000));
+        harness.click(QStringLiteral("My Account"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.messages.empty(); }, 5000));
+        EXPECT_EQ(harness.messages, std::vector<QString>{"No web browser could be started.\n"
+                                                         "Please open this address yourself:\n"
+                                                         "http://my.example/"});
+    }
 }
 
 TEST(MainWindowCases, RechargeWithoutAPageSaysSoInsteadOfOpeningOne)
 {
-    PageCatcher catcher;
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Opens);
     MainWindowHarness other;
     test::ScriptedEngine scripted;
     other.buildOnScriptedEngine(scripted);
@@ -251,7 +235,8 @@ TEST(MainWindowCases, RechargeWithoutAPageSaysSoInsteadOfOpeningOne)
     other.model().run(CommandId::RechargePage);
     EXPECT_EQ(other.messages,
               std::vector<QString>{"Request cannot be processed,Please contact support"});
-    EXPECT_TRUE(catcher.pages.isEmpty());
+    QTest::qWait(200);
+    EXPECT_TRUE(browser.pages().isEmpty());
 }
 
 TEST_F(MainWindowTest, LabelsAndTooltipsOfTheWindowsOwnControls)
@@ -379,5 +364,3 @@ TEST_F(MainWindowTest, PictureOfTheSignedInWindow)
 }
 
 }
-
-#include "MainWindowTest.moc"
