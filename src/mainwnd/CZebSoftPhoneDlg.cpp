@@ -156,7 +156,9 @@ void CZebSoftPhoneDlg::buildMenuAndTray()
         background().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
-                if (!model_.running()) {
+                // A sign-in dialog (at start-up or Account Login) stands in
+                // for the window meanwhile.
+                if (!model_.active()) {
                     return;
                 }
                 switch (why) {
@@ -177,9 +179,9 @@ void CZebSoftPhoneDlg::buildMenuAndTray()
                     break;
                 }
             });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_->show();
-    }
+    // Added as the window opens, also without a tray at that moment: the
+    // icon joins a tray that appears later.
+    connect(&model_, &MainWindowModel::opened, tray_, &QSystemTrayIcon::show);
 }
 
 void CZebSoftPhoneDlg::onToggle(Toggle toggle, bool pressed)

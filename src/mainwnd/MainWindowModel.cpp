@@ -62,6 +62,11 @@ bool MainWindowModel::passes(unsigned needs)
     return false;
 }
 
+bool MainWindowModel::active() const
+{
+    return running() && parts_.session.stage() == SessionStage::MainWindow;
+}
+
 void MainWindowModel::open()
 {
     emit opening();
@@ -135,6 +140,7 @@ void MainWindowModel::ready()
     }
     parts_.balance.QueryBalance();
     parts_.calls.calls().SessionReady(session.userName());
+    emit readyForCalls();
 }
 
 void MainWindowModel::checkSavedAccountConfirmed()
@@ -225,6 +231,8 @@ void MainWindowModel::accountLoginFinished(bool signedIn)
     parts_.session.setStage(SessionStage::MainWindow);
     if (signedIn) {
         ready();
+    } else {
+        emit readyForCalls();
     }
 }
 
