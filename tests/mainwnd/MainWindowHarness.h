@@ -64,8 +64,10 @@ public:
     {
         core = std::make_unique<orvanta::DialerCore>(deployment, engine, std::move(network));
         windows = std::make_unique<orvanta::DialerWindows>(*core);
-        mainPort = windows->createMainWindow();
-        signInPort = windows->createSignInDialog(*mainPort);
+        if (createPorts) {
+            mainPort = windows->createMainWindow();
+            signInPort = windows->createSignInDialog(*mainPort);
+        }
         ASSERT_TRUE(core->loadEngine()) << core->engine().error();
     }
 
@@ -186,6 +188,8 @@ public:
     }
 
     orvanta::test::TempDir temp;
+    // False: build() leaves the windows to a start-up run over windows.
+    bool createPorts = true;
     std::vector<QString> messages;
     int soundCardNotices = 0;
     int microphoneNotices = 0;

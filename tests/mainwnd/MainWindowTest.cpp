@@ -154,6 +154,53 @@ TEST_F(MainWindowTest, QuitAsksFirstThenSavesBothRecords)
     EXPECT_TRUE(std::filesystem::exists(temp_ / "data" / "IP_Orvanta.bin"));
 }
 
+// A start from the saved account skips the sign-in dialog, the fail-over
+// record's reader: quitting must not save empty fields over the record.
+TEST(MainWindowCases, ASavedAccountStartKeepsTheFailoverRecord)
+{
+    MainWindowHarness harness;
+    test::ScriptedEngine scripted;
+    harness.createPorts = false;
+    harness.buildOnScriptedEngine(scripted);
+    ASSERT_TRUE(saveRecordFile(
+        kSignInRecordKind,
+        SignInRecord{1, QString(), QStringLiteral("alice"), QStringLiteral("pw")}.forSaving()));
+    FailoverRecord failover;
+    failover.altServerA = QStringLiteral("10.0.0.7");
+    failover.altPortA1 = QStringLiteral("5060");
+    failover.altPortA2 = QStringLiteral("5062");
+    failover.altServerB = QStringLiteral("10.0.0.8");
+    failover.altPortB1 = QStringLiteral("5070");
+    failover.altPortB2 = QStringLiteral("5072");
+    failover.spareText1 = QStringLiteral("one");
+    failover.spareText2 = QStringLiteral("two");
+    failover.spareText3 = QStringLiteral("three");
+    failover.spareFlag = true;
+    ASSERT_TRUE(saveRecordFile(kFailoverRecordKind, failover));
+
+    // The whole start-up; the user quits once the saved account signs in.
+    QTimer quitter;
+    QObject::connect(&quitter, &QTimer::timeout, [&] {
+        if (!scripted.callsTo("dll_registerAccount").empty()) {
+            harness.model().quitNow();
+        }
+    });
+    quitter.start(20);
+    CZebSoftPhoneApp app(*harness.windows);
+    ASSERT_EQ(app.InitInstance(), StartupResult::Finished);
+
+    const auto fields = [](const FailoverRecord& r) {
+        return QStringList{
+            r.altServerA, r.altPortA1,  r.altPortA2,  r.altServerB, r.altPortB1,
+            r.altPortB2,  r.spareText1, r.spareText2, r.spareText3, r.spareFlag ? "true" : "false"};
+    };
+    FailoverRecord saved;
+    ASSERT_TRUE(loadRecordFile(kFailoverRecordKind, saved).complete);
+    FailoverRecord expected = failover;
+    expected.spareFlag = false;  // as every construction of a sign-in dialog leaves it
+    EXPECT_EQ(fields(saved), fields(expected));
+}
+
 TEST_F(MainWindowTest, TypedSignInHandsItsAccountToTheMainWindow)
 {
     ASSERT_NE(harness_.signInByDialog(scripted_, QStringLiteral("dave"), QStringLiteral("typed")),
