@@ -126,6 +126,38 @@ protected:
         return {second.exitCode(), second.readAll()};
     }
 
+    // How often Kamailio's log holds text so far.
+    static std::size_t notes(const std::string& text)
+    {
+        const std::string log = registrar->output();
+        std::size_t count = 0;
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    // Waits until the log holds text more often than before.
+    static bool waitForMoreNotes(const std::string& text, std::size_t before)
+    {
+        for (int i = 0; i < 100 && notes(text) == before; ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
+        return notes(text) > before;
+    }
+    // Starts the dialer and waits until Kamailio notes its registration.
+    void startRegisteredDialer()
+    {
+        const std::size_t before = notes("registered demo");
+        ASSERT_NO_FATAL_FAILURE(startDialer());
+        ASSERT_TRUE(waitForMoreNotes("registered demo", before)) << describe();
+    }
+
+    // The request URI of a tel: link's number at the registrar.
+    static std::string inviteForTheLink()
+    {
+        return "invite for sip:5551234@" + registrar->hostPort() + " from demo";
+    }
+
     std::string describe()
     {
         return "\ndialer:\n" + dialer_.readAll().toStdString() + "\nregistrar:\n" +
@@ -142,16 +174,29 @@ protected:
     QProcess dialer_;
 };
 
-TEST_F(HandOverCall, ATelLinkGivenToASecondStartIsDialledByTheRunningCopy)
+TEST_F(HandOverCall, ATelLinkGivenToASecondStartIsDialledByTheRegisteredCopy)
 {
-    startDialer();
-    // Handed over while the running copy is still signing in: it dials
-    // once it is registered.
+    ASSERT_NO_FATAL_FAILURE(startRegisteredDialer());
+    const std::size_t invites = notes(inviteForTheLink());
     const auto [status, said] = secondStart({"tel:555-1234"});
     ASSERT_EQ(status, 0) << said.toStdString() << describe();
     const auto incoming = phone->waitForEvent("CALL_INCOMING", 15s);
     ASSERT_TRUE(incoming) << describe();
     EXPECT_NE(incoming->peerUri.find("demo@"), std::string::npos) << incoming->peerUri;
+    EXPECT_TRUE(waitForMoreNotes(inviteForTheLink(), invites)) << describe();
+
+    EXPECT_EQ(secondStart({"--hangup"}).first, 0);
+    EXPECT_TRUE(phone->waitForEvent("CALL_CLOSED", 10s)) << describe();
+}
+
+TEST_F(HandOverCall, ATelLinkGivenWhileTheCopySignsInIsDialledOnceRegistered)
+{
+    const std::size_t invites = notes(inviteForTheLink());
+    ASSERT_NO_FATAL_FAILURE(startDialer());
+    const auto [status, said] = secondStart({"tel:555-1234"});
+    ASSERT_EQ(status, 0) << said.toStdString() << describe();
+    ASSERT_TRUE(phone->waitForEvent("CALL_INCOMING", 15s)) << describe();
+    EXPECT_TRUE(waitForMoreNotes(inviteForTheLink(), invites)) << describe();
 
     EXPECT_EQ(secondStart({"--hangup"}).first, 0);
     EXPECT_TRUE(phone->waitForEvent("CALL_CLOSED", 10s)) << describe();
@@ -159,22 +204,7 @@ TEST_F(HandOverCall, ATelLinkGivenToASecondStartIsDialledByTheRunningCopy)
 
 TEST_F(HandOverCall, ASecondStartAnswersTheOfferedCall)
 {
-    // Registered when Kamailio notes one more registration of demo.
-    const auto registrations = [] {
-        const std::string log = registrar->output();
-        std::size_t count = 0;
-        for (auto at = log.find("registered demo"); at != std::string::npos;
-             at = log.find("registered demo", at + 1)) {
-            ++count;
-        }
-        return count;
-    };
-    const std::size_t before = registrations();
-    startDialer();
-    for (int i = 0; i < 100 && registrations() == before; ++i) {
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_GT(registrations(), before) << describe();
+    ASSERT_NO_FATAL_FAILURE(startRegisteredDialer());
     ASSERT_TRUE(phone->command("dial", registrar->uri("demo")).ok) << describe();
     ASSERT_TRUE(phone->waitForEvent("CALL_RINGING", 10s)) << describe();
 
