@@ -15,13 +15,7 @@ using Kind = platform::InstanceRequest::Kind;
 
 class DesktopRequests : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        harness_.buildOnScriptedEngine(scripted_);
-        PortalAnswer answer;
-        answer.sipPassword = QByteArray("portal-sip");
-        harness_.portal->login = answer;
-    }
+    void SetUp() override { harness_.buildOnScriptedEngine(scripted_); }
 
     // The requests wired as main() wires them.
     void takeRequests(bool startMinimized = false)
@@ -49,13 +43,7 @@ protected:
         harness_.openWithSavedAccount(QStringLiteral("alice"), QStringLiteral("pw"));
         ASSERT_TRUE(QTest::qWaitFor(
             [this] { return !scripted_.callsTo("dll_registerAccount").empty(); }, 2000));
-        scripted_.fireRegistration(MainWindowHarness::kScriptedAccount, 200);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] {
-                return harness_.core->session().registrationState() ==
-                       RegistrationState::Registered;
-            },
-            2000));
+        ASSERT_TRUE(harness_.acceptRegistration(scripted_));
         ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 1000));
     }
     CMainLogin* openAccountLogin()

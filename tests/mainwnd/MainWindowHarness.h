@@ -140,6 +140,19 @@ public:
         return accepted ? dialog : nullptr;
     }
 
+    // The registrar accepts the account the window registered; false when
+    // the session did not take it as registered in time.
+    bool acceptRegistration(orvanta::test::ScriptedEngine& scripted)
+    {
+        scripted.fireRegistration(kScriptedAccount, 200);
+        return QTest::qWaitFor(
+            [this] {
+                return core->session().registrationState() ==
+                       orvanta::RegistrationState::Registered;
+            },
+            2000);
+    }
+
     orvanta::CZebSoftPhoneDlg* window() const { return windows->mainWindow(); }
     orvanta::MainWindowModel& model() const { return core->mainWindow(); }
 
