@@ -23,6 +23,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://orvanta.example/")
 # SIP stack's grammar files and the SVG icon plugin.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "linphone-common, libqt6svg6")
+# Web pages open through xdg-open; without it the dialer gives their address.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "pulseaudio")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

@@ -16,7 +16,8 @@ public:
 
     virtual ~DialRequestTarget() = default;
     virtual Registration registration() const = 0;
-    // Shows the main window (also from the tray) and brings it to the front.
+    // Brings the dialer to the front: the main window once it runs, else
+    // the sign-in dialog that stands in its place.
     virtual void raiseWindow() = 0;
     // Dials the number as the call button dials the entered number.
     virtual void dial(const QString& number) = 0;

@@ -4,6 +4,7 @@
 #include "app/DialerWindows.h"
 #include "controls/MessageBox.h"
 #include "mainwnd/CZebSoftPhoneDlg.h"
+#include "signin/CMainLogin.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -16,18 +17,29 @@ MainWindowRequests::MainWindowRequests(DialerCore& core, DialerWindows& windows,
                                        bool startMinimized, QObject* parent)
         : QObject(parent), core_(core), windows_(windows)
 {
-    connect(&core_.session(), &Session::registrationChanged, this, [this] {
+    const auto tellObserver = [this] {
         if (observer_) {
             observer_();
         }
-    });
+    };
+    connect(&core_.session(), &Session::registrationChanged, this, tellObserver);
+    // A sign-in dialog registers before the window allows calls: a dial
+    // that waited for it goes out once the window has opened.
+    connect(&core_.mainWindow(), &MainWindowModel::readyForCalls, this, tellObserver,
+            Qt::QueuedConnection);
     if (startMinimized) {
         qApp->installEventFilter(this);
     }
 }
 
+// Only the active main window places calls: while a sign-in dialog runs
+// (at start-up or for Account Login) a dial waits, and a failed attempt
+// there is the dialog's to report; the user may still sign in.
 DialRequestTarget::Registration MainWindowRequests::registration() const
 {
+    if (!core_.mainWindow().active()) {
+        return Registration::Pending;
+    }
     switch (core_.session().registrationState()) {
     case RegistrationState::Registered:
         return core_.calls().state().callsAllowed ? Registration::Registered
@@ -43,11 +55,18 @@ DialRequestTarget::Registration MainWindowRequests::registration() const
 
 void MainWindowRequests::raiseWindow()
 {
-    if (CZebSoftPhoneDlg* w = windows_.mainWindow()) {
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        w->show();
-        w->raise();
-        w->activateWindow();
+    QWidget* front = nullptr;
+    if (core_.mainWindow().active()) {
+        front = windows_.mainWindow();
+    } else if (CMainLogin* dialog = windows_.signInDialog(); dialog && dialog->isVisible()) {
+        // The main window is not open yet, or Account Login took its place.
+        front = dialog;
+    }
+    if (front) {
+        front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+        front->show();
+        front->raise();
+        front->activateWindow();
     }
 }
 

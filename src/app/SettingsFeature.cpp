@@ -42,7 +42,7 @@ void SettingsFeature::registerDefaultAccount(const SipAccountRecord& account)
     CallStateMachine& calls = parts_.calls.calls();
     calls.ResetLines();
     session.registrationStopped();
-    parts_.starter.startEngine(config);
+    parts_.starter.StartEngine(config);
     const int handle = registerManualAccount(parts_.engine, account,
                                              {config.expiry, config.rtpPort, config.keepAlive});
     session.registrationStarted(handle);

@@ -1,19 +1,18 @@
 #include "mainwnd/CZebSoftPhoneDlg.h"
 
 #include "controls/MessageBox.h"
+#include "controls/WebPage.h"
 #include "mainwnd/BalanceModel.h"
 #include "telephony/CallController.h"
 #include "telephony/CallViewRelay.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QUrl>
 
 namespace orvanta {
 
@@ -157,7 +156,9 @@ void CZebSoftPhoneDlg::buildMenuAndTray()
         background().scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation))));
     connect(tray_, &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason why) {
-                if (!model_.running()) {
+                // A sign-in dialog (at start-up or Account Login) stands in
+                // for the window meanwhile.
+                if (!model_.active()) {
                     return;
                 }
                 switch (why) {
@@ -178,9 +179,9 @@ void CZebSoftPhoneDlg::buildMenuAndTray()
                     break;
                 }
             });
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_->show();
-    }
+    // Added as the window opens, also without a tray at that moment: the
+    // icon joins a tray that appears later.
+    connect(&model_, &MainWindowModel::opened, tray_, &QSystemTrayIcon::show);
 }
 
 void CZebSoftPhoneDlg::onToggle(Toggle toggle, bool pressed)
@@ -313,11 +314,7 @@ void CZebSoftPhoneDlg::showIncomingMessage(const QString& sender, const QString&
 
 void CZebSoftPhoneDlg::openUrl(const QString& url)
 {
-    if (!QDesktopServices::openUrl(QUrl(url))) {
-        orvanta::showMessage(this, QStringLiteral("No web browser could be started.\n"
-                                                  "Please open this address yourself:\n") +
-                                       url);
-    }
+    openWebPage(this, url);
 }
 
 }

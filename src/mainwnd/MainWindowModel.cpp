@@ -62,6 +62,11 @@ bool MainWindowModel::passes(unsigned needs)
     return false;
 }
 
+bool MainWindowModel::active() const
+{
+    return running() && parts_.session.stage() == SessionStage::MainWindow;
+}
+
 void MainWindowModel::open()
 {
     // Opened again after a failed automatic sign-in gave way to the dialog.
@@ -147,6 +152,7 @@ void MainWindowModel::ready()
     }
     parts_.balance.QueryBalance();
     parts_.calls.calls().SessionReady(session.userName());
+    emit readyForCalls();
 }
 
 void MainWindowModel::checkSavedAccountConfirmed()
@@ -241,6 +247,8 @@ void MainWindowModel::accountLoginFinished(bool signedIn)
     parts_.session.setStage(SessionStage::MainWindow);
     if (signedIn) {
         ready();
+    } else {
+        emit readyForCalls();
     }
 }
 

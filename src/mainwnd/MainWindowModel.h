@@ -96,6 +96,10 @@ public:
     // for a reason other than its credentials: the sign-in dialog is next,
     // and the window may open again after it.
     bool handedOverToSignIn() const { return handedOver_; }
+    // Running and not handed over to Account Login (its pause, its dialog
+    // or the restore after it): the window, not a sign-in dialog, is the
+    // dialer's face.
+    bool active() const;
     // A wait that blocks input runs (the Account Login pause).
     bool waiting() const { return waiting_; }
 
@@ -134,6 +138,9 @@ signals:
     void savingRecords();
     // The window opened (the sound-card check starts).
     void opened();
+    // The window is active with calls allowed again: after opening, and
+    // when Account Login gives the window back.
+    void readyForCalls();
     // The run is over: the window closes.
     void ended();
 

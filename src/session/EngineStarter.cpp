@@ -24,11 +24,11 @@ int EngineStarter::startAccount(const ProvisioningReply& reply, const QString& s
                                 const QString& sipPassword)
 {
     const EngineConfiguration config = reply.engineConfiguration();
-    startEngine(config);
+    StartEngine(config);
     return registerSipAccount(engine_, config, sipUser, sipPassword);
 }
 
-void EngineStarter::startEngine(const EngineConfiguration& config)
+void EngineStarter::StartEngine(const EngineConfiguration& config)
 {
     engine_.shutdown();
     engine_.setCallbacks(EngineEvents::callbacks());

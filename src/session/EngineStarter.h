@@ -46,7 +46,7 @@ public:
                      const QString& sipPassword);
     // Starts the engine afresh, ready for an account to register: a
     // running engine stops first.
-    void startEngine(const EngineConfiguration& config);
+    void StartEngine(const EngineConfiguration& config);
 
 private:
     Engine& engine_;

@@ -2,15 +2,14 @@
 
 #include "controls/MessageBox.h"
 #include "controls/OptionsPage.h"
+#include "controls/WebPage.h"
 
-#include <QDesktopServices>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -94,9 +93,9 @@ void CLogin::buildControls()
     connect(cancel_, &QPushButton::clicked, this, &CLogin::reject);
     connect(fill_, &QPushButton::clicked, this, &CLogin::fillFromOptions);
     connect(signUp_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl(model_.signUpUrl())); });
+            [this] { openWebPage(this, model_.signUpUrl()); });
     connect(home_, &QPushButton::clicked, this,
-            [this] { QDesktopServices::openUrl(QUrl(model_.homePageUrl())); });
+            [this] { openWebPage(this, model_.homePageUrl()); });
 }
 
 void CLogin::keyPressEvent(QKeyEvent* event)

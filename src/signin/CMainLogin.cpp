@@ -1,12 +1,12 @@
 #include "signin/CMainLogin.h"
 
 #include "controls/MessageBox.h"
+#include "controls/WebPage.h"
 #include "records/SignInRecords.h"
 #include "telephony/CallContext.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,7 +17,6 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace orvanta {
@@ -285,7 +284,7 @@ void CMainLogin::closeEvent(QCloseEvent* event)
 
 void CMainLogin::openUrl(const QString& url)
 {
-    QDesktopServices::openUrl(QUrl(url));
+    openWebPage(this, url);
 }
 
 }

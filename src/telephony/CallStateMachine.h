@@ -40,6 +40,9 @@ public:
     void setRemainingTime(std::optional<int> seconds);
 
     bool selectedLineInUse() const { return c_.state.selected().inUse(); }
+    // Frees line n for the next call: its timer stops and the call is
+    // forgotten, so a late report of its end changes nothing.
+    void clearLine(int n);
 
 private:
     void onCalling(int callId);
@@ -53,7 +56,6 @@ private:
     void disconnectOther(int n);
     void finishDisconnect();
     void logCall(const LineState& line);
-    void clearLine(int n);
     void startTimer(int n);
     void stopTimer(int n);
     void refreshBalanceIfConnected();

@@ -31,9 +31,8 @@ void InternetWatch::check(bool connected)
     c_.view.setHangUpEnabled(true);
     s.internetFailureSeen = true;
     // The engine may never report the end without a network: free the line now.
-    LineState& l = s.selected();
-    l.phase = LinePhase::Idle;
-    l.origin = CallOrigin::None;
+    s.selected().lineStatus = texts::readyToCall;
+    calls_.clearLine(s.currentLine);
     s.readyShown = false;
 }
 

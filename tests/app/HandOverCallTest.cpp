@@ -24,18 +24,37 @@ protected:
         }
         return {second.exitCode(), second.readAll()};
     }
+
+    // The request URI of a tel: link's number at the registrar.
+    static std::string inviteForTheLink()
+    {
+        return "invite for sip:5551234@" + registrar->hostPort() + " from demo";
+    }
 };
 
-TEST_F(HandOverCall, ATelLinkGivenToASecondStartIsDialledByTheRunningCopy)
+TEST_F(HandOverCall, ATelLinkGivenToASecondStartIsDialledByTheRegisteredCopy)
 {
-    startDialer();
-    // Handed over while the running copy is still signing in: it dials
-    // once it is registered.
+    ASSERT_NO_FATAL_FAILURE(startRegisteredDialer());
+    const std::size_t invites = notes(inviteForTheLink());
     const auto [status, said] = secondStart({"tel:555-1234"});
     ASSERT_EQ(status, 0) << said.toStdString() << describe();
     const auto incoming = phone->waitForEvent("CALL_INCOMING", 15s);
     ASSERT_TRUE(incoming) << describe();
     EXPECT_NE(incoming->peerUri.find("demo@"), std::string::npos) << incoming->peerUri;
+    EXPECT_TRUE(waitForMoreNotes(inviteForTheLink(), invites)) << describe();
+
+    EXPECT_EQ(secondStart({"--hangup"}).first, 0);
+    EXPECT_TRUE(phone->waitForEvent("CALL_CLOSED", 10s)) << describe();
+}
+
+TEST_F(HandOverCall, ATelLinkGivenWhileTheCopySignsInIsDialledOnceRegistered)
+{
+    const std::size_t invites = notes(inviteForTheLink());
+    ASSERT_NO_FATAL_FAILURE(startDialer());
+    const auto [status, said] = secondStart({"tel:555-1234"});
+    ASSERT_EQ(status, 0) << said.toStdString() << describe();
+    ASSERT_TRUE(phone->waitForEvent("CALL_INCOMING", 15s)) << describe();
+    EXPECT_TRUE(waitForMoreNotes(inviteForTheLink(), invites)) << describe();
 
     EXPECT_EQ(secondStart({"--hangup"}).first, 0);
     EXPECT_TRUE(phone->waitForEvent("CALL_CLOSED", 10s)) << describe();
@@ -43,7 +62,7 @@ TEST_F(HandOverCall, ATelLinkGivenToASecondStartIsDialledByTheRunningCopy)
 
 TEST_F(HandOverCall, ASecondStartAnswersTheOfferedCall)
 {
-    startRegisteredDialer();
+    ASSERT_NO_FATAL_FAILURE(startRegisteredDialer());
     ASSERT_TRUE(phone->command("dial", registrar->uri("demo")).ok) << describe();
     ASSERT_TRUE(phone->waitForEvent("CALL_RINGING", 10s)) << describe();
 

@@ -119,28 +119,32 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(socket)) << describe();
     }
 
-    // How often Kamailio has noted a registration of demo.
-    static std::size_t registrations()
+    // How often Kamailio's log holds text so far.
+    static std::size_t notes(const std::string& text)
     {
         const std::string log = registrar->output();
         std::size_t count = 0;
-        for (auto at = log.find("registered demo"); at != std::string::npos;
-             at = log.find("registered demo", at + 1)) {
+        for (auto at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
             ++count;
         }
         return count;
+    }
+    // Waits until the log holds text more often than before.
+    static bool waitForMoreNotes(const std::string& text, std::size_t before)
+    {
+        using namespace std::chrono_literals;
+        for (int i = 0; i < 100 && notes(text) == before; ++i) {
+            std::this_thread::sleep_for(100ms);
+        }
+        return notes(text) > before;
     }
 
     // Starts the dialer and waits until Kamailio notes its registration.
     void startRegisteredDialer()
     {
-        using namespace std::chrono_literals;
-        const std::size_t before = registrations();
+        const std::size_t before = notes("registered demo");
         ASSERT_NO_FATAL_FAILURE(startDialer());
-        for (int i = 0; i < 100 && registrations() == before; ++i) {
-            std::this_thread::sleep_for(100ms);
-        }
-        ASSERT_GT(registrations(), before) << describe();
+        ASSERT_TRUE(waitForMoreNotes("registered demo", before)) << describe();
     }
 
     std::string describe()

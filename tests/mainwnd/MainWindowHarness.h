@@ -64,8 +64,10 @@ public:
     {
         core = std::make_unique<orvanta::DialerCore>(deployment, engine, std::move(network));
         windows = std::make_unique<orvanta::DialerWindows>(*core);
-        mainPort = windows->createMainWindow();
-        signInPort = windows->createSignInDialog(*mainPort);
+        if (createPorts) {
+            mainPort = windows->createMainWindow();
+            signInPort = windows->createSignInDialog(*mainPort);
+        }
         ASSERT_TRUE(core->loadEngine()) << core->engine().error();
     }
 
@@ -138,6 +140,19 @@ public:
         return accepted ? dialog : nullptr;
     }
 
+    // The registrar accepts the account the window registered; false when
+    // the session did not take it as registered in time.
+    bool acceptRegistration(orvanta::test::ScriptedEngine& scripted)
+    {
+        scripted.fireRegistration(kScriptedAccount, 200);
+        return QTest::qWaitFor(
+            [this] {
+                return core->session().registrationState() ==
+                       orvanta::RegistrationState::Registered;
+            },
+            2000);
+    }
+
     orvanta::CZebSoftPhoneDlg* window() const { return windows->mainWindow(); }
     orvanta::MainWindowModel& model() const { return core->mainWindow(); }
 
@@ -186,6 +201,8 @@ public:
     }
 
     orvanta::test::TempDir temp;
+    // False: build() leaves the windows to a start-up run over windows.
+    bool createPorts = true;
     std::vector<QString> messages;
     int soundCardNotices = 0;
     int microphoneNotices = 0;

@@ -4,9 +4,9 @@
 #include "MainWindowHarness.h"
 #include "records/RecordDump.h"
 #include "records/RecordFile.h"
+#include "support/FakeBrowser.h"
 
 #include <QCheckBox>
-#include <QDesktopServices>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -14,29 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
-
-// Takes the pages the dialer opens instead of a browser.
-class PageCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    PageCatcher()
-    {
-        for (const char* scheme : {"http", "https"}) {
-            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
-        }
-    }
-    ~PageCatcher() override
-    {
-        for (const char* scheme : {"http", "https"}) {
-            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-        }
-    }
-    QStringList pages;
-
-public slots:
-    void open(const QUrl& url) { pages << url.toString(); }
-};
 
 namespace {
 
@@ -219,6 +196,53 @@ TEST_F(MainWindowTest, QuitAsksFirstThenSavesBothRecords)
     EXPECT_TRUE(std::filesystem::exists(temp_ / "data" / "IP_Orvanta.bin"));
 }
 
+// A start from the saved account skips the sign-in dialog, the fail-over
+// record's reader: quitting must not save empty fields over the record.
+TEST(MainWindowCases, ASavedAccountStartKeepsTheFailoverRecord)
+{
+    MainWindowHarness harness;
+    test::ScriptedEngine scripted;
+    harness.createPorts = false;
+    harness.buildOnScriptedEngine(scripted);
+    ASSERT_TRUE(saveRecordFile(
+        kSignInRecordKind,
+        SignInRecord{1, QString(), QStringLiteral("alice"), QStringLiteral("pw")}.forSaving()));
+    FailoverRecord failover;
+    failover.altServerA = QStringLiteral("10.0.0.7");
+    failover.altPortA1 = QStringLiteral("5060");
+    failover.altPortA2 = QStringLiteral("5062");
+    failover.altServerB = QStringLiteral("10.0.0.8");
+    failover.altPortB1 = QStringLiteral("5070");
+    failover.altPortB2 = QStringLiteral("5072");
+    failover.spareText1 = QStringLiteral("one");
+    failover.spareText2 = QStringLiteral("two");
+    failover.spareText3 = QStringLiteral("three");
+    failover.spareFlag = true;
+    ASSERT_TRUE(saveRecordFile(kFailoverRecordKind, failover));
+
+    // The whole start-up; the user quits once the saved account signs in.
+    QTimer quitter;
+    QObject::connect(&quitter, &QTimer::timeout, [&] {
+        if (!scripted.callsTo("dll_registerAccount").empty()) {
+            harness.model().quitNow();
+        }
+    });
+    quitter.start(20);
+    CZebSoftPhoneApp app(*harness.windows);
+    ASSERT_EQ(app.InitInstance(), StartupResult::Finished);
+
+    const auto fields = [](const FailoverRecord& r) {
+        return QStringList{
+            r.altServerA, r.altPortA1,  r.altPortA2,  r.altServerB, r.altPortB1,
+            r.altPortB2,  r.spareText1, r.spareText2, r.spareText3, r.spareFlag ? "true" : "false"};
+    };
+    FailoverRecord saved;
+    ASSERT_TRUE(loadRecordFile(kFailoverRecordKind, saved).complete);
+    FailoverRecord expected = failover;
+    expected.spareFlag = false;  // as every construction of a sign-in dialog leaves it
+    EXPECT_EQ(fields(saved), fields(expected));
+}
+
 TEST_F(MainWindowTest, TypedSignInHandsItsAccountToTheMainWindow)
 {
     ASSERT_NE(harness_.signInByDialog(scripted_, QStringLiteral("dave"), QStringLiteral("typed")),
@@ -259,31 +283,38 @@ TEST_F(MainWindowTest, MenuComesFromTheCommandTable)
 
 TEST_F(MainWindowTest, ProvisionedPagesOpenFromTheWindowAndTheMenu)
 {
-    PageCatcher catcher;
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Opens);
     startWithSavedAccount();
     ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 1000));
     harness_.click(QStringLiteral("My Account"));
+    ASSERT_TRUE(browser.waitForPages(1));
     ASSERT_TRUE(harness_.model().run(CommandId::RechargePage));
-    EXPECT_EQ(catcher.pages, (QStringList{"http://my.example/", "http://recharge.example/"}));
+    ASSERT_TRUE(browser.waitForPages(2));
+    EXPECT_EQ(browser.pages(), (QStringList{"http://my.example/", "http://recharge.example/"}));
+    QTest::qWait(100);
+    EXPECT_TRUE(messages_.empty());
 }
 
-TEST_F(MainWindowTest, APageNoBrowserCouldOpenIsGivenAsAnAddress)
+TEST(MainWindowCases, APageNoBrowserCouldOpenIsGivenAsAnAddress)
 {
-    QObject refuser;  // its missing slot makes the opening fail
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &refuser, "noSuchSlot");
-    startWithSavedAccount();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 1000));
-    harness_.click(QStringLiteral("My Account"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    ASSERT_FALSE(messages_.empty());
-    EXPECT_EQ(messages_.back(), QStringLiteral("No web browser could be started.\n"
-                                               "Please open this address yourself:\n"
-                                               "http://my.example/"));
+    for (const auto kind : {test::FakeBrowser::Kind::Fails, test::FakeBrowser::Kind::Missing}) {
+        MainWindowHarness harness;
+        test::ScriptedEngine scripted;
+        harness.buildOnScriptedEngine(scripted);
+        test::FakeBrowser browser(kind);
+        harness.openWithSavedAccount(QStringLiteral("alice"), QStringLiteral("pw"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return harness.status() == "Ready : alice"; }, 1000));
+        harness.click(QStringLiteral("My Account"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !harness.messages.empty(); }, 5000));
+        EXPECT_EQ(harness.messages, std::vector<QString>{"No web browser could be started.\n"
+                                                         "Please open this address yourself:\n"
+                                                         "http://my.example/"});
+    }
 }
 
 TEST(MainWindowCases, RechargeWithoutAPageSaysSoInsteadOfOpeningOne)
 {
-    PageCatcher catcher;
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Opens);
     MainWindowHarness other;
     test::ScriptedEngine scripted;
     other.buildOnScriptedEngine(scripted);
@@ -293,7 +324,8 @@ TEST(MainWindowCases, RechargeWithoutAPageSaysSoInsteadOfOpeningOne)
     other.model().run(CommandId::RechargePage);
     EXPECT_EQ(other.messages,
               std::vector<QString>{"Request cannot be processed,Please contact support"});
-    EXPECT_TRUE(catcher.pages.isEmpty());
+    QTest::qWait(200);
+    EXPECT_TRUE(browser.pages().isEmpty());
 }
 
 TEST_F(MainWindowTest, LabelsAndTooltipsOfTheWindowsOwnControls)
@@ -421,5 +453,3 @@ TEST_F(MainWindowTest, PictureOfTheSignedInWindow)
 }
 
 }
-
-#include "MainWindowTest.moc"

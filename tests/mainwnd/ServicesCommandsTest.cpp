@@ -41,16 +41,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 2000));
     }
 
-    void registerAccount()
-    {
-        scripted_.fireRegistration(MainWindowHarness::kScriptedAccount, 200);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] {
-                return harness_.core->session().registrationState() ==
-                       RegistrationState::Registered;
-            },
-            2000));
-    }
+    void registerAccount() { ASSERT_TRUE(harness_.acceptRegistration(scripted_)); }
 
     // The friends fetches sent so far, after the queued ones went out.
     std::vector<std::string> friendFetches()

@@ -39,6 +39,11 @@ for size in 16 22 24 32 48 64 128 256 512; do
   file "$png" | grep -q "PNG image data, $size x $size" || fail "$png: $(file -b "$png")"
 done
 desktop-file-validate "$root/usr/share/applications/orvanta.desktop" || fail "installed .desktop"
+# The manual page and the metainfo name the version the package was built as.
+title=$(zcat "$root/usr/share/man/man1/orvanta.1.gz" | sed -n 1p)
+[[ "$title" == *"\"Orvanta $version\""* ]] || fail "the manual page's title: $title"
+grep -qF "<release version=\"$version\"" "$root/usr/share/metainfo/org.orvanta.dialer.metainfo.xml" \
+  || fail "the metainfo names another release"
 
 shown=$("$root/usr/bin/orvanta" --version)
 [ "$shown" = "Orvanta $version" ] || fail "--version said '$shown'"

@@ -1,7 +1,7 @@
 #include "records/RecordDump.h"
-#include "support/RecordFixtures.h"
 #include "records/RecordArchive.h"
 #include "records/SignInRecords.h"
+#include "support/RecordFixtures.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -24,7 +24,8 @@ QByteArray fullSignInRecord()
 
 TEST(RecordDump, ListsEveryFieldOfACompleteRecord)
 {
-    const auto dump = dumpRecordFile(signInRecordKinds(), QStringLiteral("account_Orvanta.bin"), fullSignInRecord());
+    const auto dump = dumpRecordFile(signInRecordKinds(), QStringLiteral("account_Orvanta.bin"),
+                                     fullSignInRecord());
     ASSERT_TRUE(dump);
     EXPECT_TRUE(dump->complete);
     const QJsonArray fields = dump->json.value(QStringLiteral("fields")).toArray();
@@ -38,7 +39,8 @@ TEST(RecordDump, ListsEveryFieldOfACompleteRecord)
 TEST(RecordDump, FourFieldRecordIsComplete)
 {
     const QByteArray bytes = encodeRecord(SignInRecord{0, QString(), QStringLiteral("u"), {}});
-    const auto dump = dumpRecordFile(signInRecordKinds(), QStringLiteral("account_Orvanta.bin"), bytes);
+    const auto dump =
+        dumpRecordFile(signInRecordKinds(), QStringLiteral("account_Orvanta.bin"), bytes);
     ASSERT_TRUE(dump);
     EXPECT_TRUE(dump->complete);
     EXPECT_EQ(dump->json.value(QStringLiteral("fields")).toArray().size(), 4);
@@ -47,7 +49,8 @@ TEST(RecordDump, FourFieldRecordIsComplete)
 TEST(RecordDump, SaysWhereAShortRecordStopped)
 {
     const QByteArray bytes = fullSignInRecord().left(9);
-    const auto dump = dumpRecordFile(signInRecordKinds(), QStringLiteral("account_Orvanta.bin"), bytes);
+    const auto dump =
+        dumpRecordFile(signInRecordKinds(), QStringLiteral("account_Orvanta.bin"), bytes);
     ASSERT_TRUE(dump);
     EXPECT_FALSE(dump->complete);
     EXPECT_EQ(dump->json.value(QStringLiteral("fields")).toArray().size(), 2);

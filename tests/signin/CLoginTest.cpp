@@ -1,8 +1,8 @@
 #include "signin/CLogin.h"
 #include "controls/MessageBox.h"
+#include "support/FakeBrowser.h"
 #include "support/TestEnvironment.h"
 
-#include <QDesktopServices>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -10,18 +10,6 @@
 
 namespace orvanta {
 namespace {
-
-class UrlCatcher : public QObject {
-    Q_OBJECT
-
-public:
-    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("http"), this, "open"); }
-    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("http")); }
-    QStringList urls;
-
-public slots:
-    void open(const QUrl& url) { urls.append(url.toString()); }
-};
 
 struct FakeSession : ManualAccountSession {
     void registerDefaultAccount(const SipAccountRecord& account) override
@@ -128,14 +116,30 @@ TEST_F(ManualAccountDialog, FillButtonTakesTheDefaultAfterTheSheetsOk)
 
 TEST_F(ManualAccountDialog, SignUpAndHomeOpenTheWebServersPages)
 {
-    UrlCatcher browser;
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Opens);
     QTest::mouseClick(dialog->signUpButton(), Qt::LeftButton);
+    ASSERT_TRUE(browser.waitForPages(1));
     QTest::mouseClick(dialog->homeButton(), Qt::LeftButton);
-    EXPECT_EQ(browser.urls, (QStringList{"http://web:8080/NewUserSignUp.jsp?groupId=Quorbanites",
-                                         "http://web:8080/"}));
+    ASSERT_TRUE(browser.waitForPages(2));
+    EXPECT_EQ(browser.pages(), (QStringList{"http://web:8080/NewUserSignUp.jsp?groupId=Quorbanites",
+                                            "http://web:8080/"}));
+    QTest::qWait(100);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ManualAccountDialog, APageNoBrowserCouldOpenIsGivenAsAnAddress)
+{
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Missing);
+    QTest::mouseClick(dialog->signUpButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 1; }, 5000));
+    QTest::mouseClick(dialog->homeButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return boxes.size() == 2; }, 5000));
+    const QString box = QStringLiteral(
+        "Orvanta: No web browser could be started.\nPlease open this address yourself:\n");
+    EXPECT_EQ(boxes,
+              (std::vector<QString>{box + "http://web:8080/NewUserSignUp.jsp?groupId=Quorbanites",
+                                    box + "http://web:8080/"}));
 }
 
 }
 }
-
-#include "CLoginTest.moc"

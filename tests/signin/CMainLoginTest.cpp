@@ -6,6 +6,7 @@
 #include "FakeEngine.h"
 #include "controls/MessageBox.h"
 #include "session/EngineStarter.h"
+#include "support/FakeBrowser.h"
 #include "support/FakeClients.h"
 #include "support/TestEnvironment.h"
 
@@ -158,6 +159,19 @@ TEST_F(SignInDialogTest, EscapeKeepsTheDialogOpenAndReturnsToTheUserName)
 }
 
 // Leaves a picture of the dialog in the build folder for people to look at.
+TEST_F(SignInDialogTest, ASignUpPageNoBrowserCouldOpenIsGivenAsAnAddress)
+{
+    test::FakeBrowser browser(test::FakeBrowser::Kind::Fails);
+    auto dialog = makeDialog(SignInFlow::Mode::StartUp);
+    showDialog(*dialog);
+    dialog->flow().signUp();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !messages.empty(); }, 5000));
+    EXPECT_EQ(browser.pages(), QStringList{"http://signup.example/"});
+    EXPECT_EQ(messages, std::vector<QString>{"No web browser could be started.\n"
+                                             "Please open this address yourself:\n"
+                                             "http://signup.example/"});
+}
+
 TEST_F(SignInDialogTest, PictureOfTheDialog)
 {
     auto dialog = makeDialog(SignInFlow::Mode::StartUp);

@@ -326,6 +326,28 @@ TEST_F(CallStates, InternetLossEndsTheCallAndItsReturnShowsReadyOnce)
     EXPECT_EQ(view.internetText, "");
 }
 
+// The engine may report the end late or never: the line is free at once,
+// its timer stops and a late report does not touch what was typed since.
+TEST_F(CallStates, InternetLossFreesTheLineWithoutWaitingForTheEngine)
+{
+    connectOutgoing(QStringLiteral("200"));
+    ticks(0, 5);
+    ASSERT_TRUE(timers.running.contains(0));
+    phone.internet().check(false);
+    EXPECT_FALSE(timers.running.contains(0));
+    EXPECT_EQ(line(0).callId, -1);
+    EXPECT_EQ(line(0).elapsedSeconds, 0);
+
+    phone.internet().check(true);
+    type(QStringLiteral("55"));
+    event(7, ORVANTA_CALL_DISCONNECTED);
+    timers.firePending();
+    EXPECT_EQ(view.number, "55");
+    phone.lines().SelectLine(1);
+    phone.lines().SelectLine(0);
+    EXPECT_EQ(view.status, "Ready To Call...");
+}
+
 TEST_F(CallStates, ResetLinesFreesEveryLineAndRefusesCalls)
 {
     connectOutgoing(QStringLiteral("200"));

@@ -449,6 +449,7 @@ request_route {
   }
   # A pre-loaded Route naming this proxy is consumed here.
   loose_route();
+  if (is_method("INVITE")) xlog("L_ERR", "invite for $ru from $fU\n");
   if (is_method("INVITE|SUBSCRIBE|REFER")) record_route();
   # Some clients drop the port of a target in this domain.
   if (uri == myself || ($rd == "127.0.0.1" && $(ru{uri.port}) == "")) {

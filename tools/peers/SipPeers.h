@@ -135,9 +135,10 @@ public:
     // "sip:<user>@127.0.0.1:<port>"
     std::string uri(const std::string& user) const;
     // Its log; each registration adds "registered <user> over <udp|tls> at
-    // <seconds>" (the user part as the address carried it, escaped) and
-    // each ACK of a call it routes "ack from <user> at <seconds>"
-    // (wall-clock time with microseconds).
+    // <seconds>" (the user part as the address carried it, escaped), each
+    // new call "invite for <request URI> from <user>" (the URI as the caller
+    // sent it) and each ACK of a call it routes "ack from <user> at
+    // <seconds>" (wall-clock time with microseconds).
     std::string output() const { return process_.output(); }
     // Its log line may reach us after the reply it logs has reached the
     // client, so checks of the log wait for it.
