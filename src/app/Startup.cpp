@@ -3,6 +3,7 @@
 #include "platform/AtomicFile.h"
 #include "platform/DataFolder.h"
 #include "platform/SingleInstanceGuard.h"
+#include "recordkinds/AllRecordKinds.h"
 #include "records/RecordFile.h"
 
 namespace orvanta {
@@ -24,7 +25,7 @@ StartupResult CZebSoftPhoneApp::InitInstance()
         return StartupResult::DataFolderUnusable;
     }
     // The guard makes this the only writer: a temporary file now is stale.
-    platform::removeStaleTemporaryFiles(platform::dataFolderPath(), platform::isRecordFileName);
+    platform::removeStaleTemporaryFiles(platform::dataFolderPath(), isOurRecordFileName);
     SignInRecord record;
     const LoadOutcome loaded = loadRecordFile(kSignInRecordKind, record);
     if (!holdsSavedAccount(record, loaded)) {

@@ -24,11 +24,15 @@ void removeAll(QString& text, const QString& characters)
     text.removeIf([&](QChar c) { return characters.contains(c); });
 }
 
-QString withoutLineBreaks(QString text)
+QString withoutControlCharacters(QString text)
 {
     text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
+            c = QLatin1Char(' ');
+        }
+    }
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
     return text;
 }
 
@@ -45,10 +49,11 @@ QString digitsOnlyNumber(QString number)
 
 Contact normaliseImportedContact(Contact contact)
 {
-    for (QString* field : {&contact.name, &contact.nickname, &contact.address, &contact.city,
-                           &contact.state, &contact.country, &contact.pincode, &contact.phone,
-                           &contact.pager, &contact.mobile, &contact.fax, &contact.email}) {
-        *field = withoutLineBreaks(*field);
+    contact.name = withoutControlCharacters(contact.name);
+    for (QString* field : {&contact.nickname, &contact.address, &contact.city, &contact.state,
+                           &contact.country, &contact.pincode, &contact.phone, &contact.pager,
+                           &contact.mobile, &contact.fax, &contact.email}) {
+        *field = withoutControlCharacters(*field).trimmed();
     }
     contact.mobile = digitsOnlyNumber(contact.mobile);
     contact.pager = digitsOnlyNumber(contact.pager);

@@ -40,8 +40,10 @@ QString decodeImportedText(const QByteArray& bytes);
 
 // Numbers as the dial pad knows them: digits-only fields lose the spaces,
 // dashes, dots, brackets and slashes that address books format them with, and
-// a leading "+"; the phone field only loses its spaces. Line breaks in any
-// field become spaces.
+// a leading "+"; the phone field only loses its spaces. Line breaks and tabs
+// in any field become spaces and other control characters go, as neither
+// export format keeps them; blanks around every field but the name go (the
+// name is trimmed as a new contact's is).
 Contact normaliseImportedContact(Contact contact);
 
 }

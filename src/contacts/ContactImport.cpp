@@ -60,6 +60,20 @@ ImportReading readContactFile(const QString& path)
     return reading;
 }
 
+PreparedContact prepareImportedContact(const Contact& read)
+{
+    PreparedContact prepared{normaliseImportedContact(read), std::nullopt, ContactCheck::Passed};
+    prepared.check = checkContact(prepared.contact);
+    if (hasFieldTooLong(prepared.contact)) {
+        prepared.skip = SkipReason::FieldTooLong;
+    } else if (prepared.check != ContactCheck::Passed) {
+        prepared.skip = SkipReason::Invalid;
+    } else {
+        prepared.contact.name = nameForNewContact(prepared.contact.name);
+    }
+    return prepared;
+}
+
 ImportSummary importInto(ContactStore& store, const ImportReading& reading)
 {
     ImportSummary summary;
@@ -78,25 +92,18 @@ ImportSummary importInto(ContactStore& store, const ImportReading& reading)
     };
     const int room = ContactBook::kCapacity - store.book().size();
     for (const ReadContact& read : reading.content.contacts) {
-        Contact contact = normaliseImportedContact(read.contact);
-        const ContactCheck check = checkContact(contact);
-        std::optional<SkipReason> skip;
-        if (hasFieldTooLong(contact)) {
-            skip = SkipReason::FieldTooLong;
-        } else if (check != ContactCheck::Passed) {
-            skip = SkipReason::Invalid;
-        } else {
-            contact.name = nameForNewContact(contact.name);
-            if (isListed(contact)) {
-                skip = SkipReason::AlreadyListed;
+        PreparedContact prepared = prepareImportedContact(read.contact);
+        if (!prepared.skip) {
+            if (isListed(prepared.contact)) {
+                prepared.skip = SkipReason::AlreadyListed;
             } else if (static_cast<int>(accepted.size()) >= room) {
-                skip = SkipReason::ListFull;
+                prepared.skip = SkipReason::ListFull;
             }
         }
-        if (skip) {
-            summary.skipped.push_back({read.position, *skip, check});
+        if (prepared.skip) {
+            summary.skipped.push_back({read.position, *prepared.skip, prepared.check});
         } else {
-            accepted.push_back(contact);
+            accepted.push_back(prepared.contact);
         }
     }
     std::sort(

@@ -44,6 +44,15 @@ struct SkippedContact {
     ContactCheck check = ContactCheck::Passed;  // for Invalid
 };
 
+// A contact as read, made ready for the book: normalised and named as the
+// editor names a new contact, unless it is skipped for its fields.
+struct PreparedContact {
+    Contact contact;
+    std::optional<SkipReason> skip;             // FieldTooLong or Invalid
+    ContactCheck check = ContactCheck::Passed;  // for Invalid
+};
+PreparedContact prepareImportedContact(const Contact& read);
+
 struct ImportSummary {
     ImportFailure failure = ImportFailure::None;
     ContactFileFormat format = ContactFileFormat::VCard;

@@ -176,6 +176,24 @@ int separatorsIn(const QString& value)
     return separators;
 }
 
+// "\;" as a plain ";"; every other escape stays as written, so "\\;" stays
+// an escaped backslash followed by ";".
+QString withPlainSemicolons(const QString& value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        if (value[i] == QLatin1Char('\\') && i + 1 < value.size()) {
+            if (value[i + 1] != QLatin1Char(';')) {
+                out.append(value[i]);
+            }
+            ++i;
+        }
+        out.append(value[i]);
+    }
+    return out;
+}
+
 std::string lineFor(const ContentLine& content)
 {
     QString line = content.name;
@@ -186,7 +204,7 @@ std::string lineFor(const ContentLine& content)
     QString value = content.value;
     const int components = componentsOf(content.name);
     if (components == 1) {
-        value.replace(QLatin1String("\\;"), QLatin1String(";"));
+        value = withPlainSemicolons(value);
     } else {
         value += QString(std::max(0, components - 1 - separatorsIn(value)), QLatin1Char(';'));
     }
@@ -234,7 +252,7 @@ QString unescaped(const std::string& raw)
         out.append(next == QLatin1Char('n') || next == QLatin1Char('N') ? QChar(QLatin1Char(' '))
                                                                         : next);
     }
-    return out.trimmed();
+    return out;
 }
 
 // The library keeps a quoted TYPE among the other parameters.
@@ -273,12 +291,13 @@ QString& numberFieldFor(Contact& contact, const QStringList& types)
     return contact.phone;
 }
 
+// The parts without the blanks around them, those left empty skipped.
 QString joinedNonEmpty(std::initializer_list<QString> parts, const QString& separator)
 {
     QStringList kept;
     for (const QString& part : parts) {
-        if (!part.isEmpty()) {
-            kept.append(part);
+        if (const QString text = part.trimmed(); !text.isEmpty()) {
+            kept.append(text);
         }
     }
     return kept.join(separator);
@@ -291,7 +310,7 @@ Contact contactOf(const belcard::BelCard& card)
     if (card.getFullName()) {
         contact.name = unescaped(card.getFullName()->getValue());
     }
-    if (contact.name.isEmpty() && card.getName()) {
+    if (contact.name.trimmed().isEmpty() && card.getName()) {
         contact.name = joinedNonEmpty(
             {unescaped(card.getName()->getGivenName()), unescaped(card.getName()->getFamilyName())},
             QStringLiteral(" "));
@@ -314,7 +333,7 @@ Contact contactOf(const belcard::BelCard& card)
         }
     }
     for (const std::shared_ptr<belcard::BelCardPhoneNumber>& tel : card.getPhoneNumbers()) {
-        QString number = unescaped(tel->getValue());
+        QString number = unescaped(tel->getValue()).trimmed();
         if (number.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive)) {
             number = number.mid(4);
         }

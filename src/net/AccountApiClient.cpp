@@ -151,11 +151,11 @@ void AccountApiClient::post(const std::string& url, const std::string& body, QOb
 {
     runRequest<std::string>(
         receiver, std::chrono::milliseconds(deployment_.requestTimeoutMs),
-        [url, body] {
+        [url, body, limits = rawRequestLimits(deployment_)] {
             std::string requestText;
             std::string headerText;
             std::string responseBody;
-            PostForm(url, body, true, requestText, headerText, responseBody);
+            PostForm(url, body, true, requestText, headerText, responseBody, limits);
             return replyBodyComplete(headerText, responseBody) ? responseBody : std::string();
         },
         [done = std::move(done)](std::optional<std::string> reply) {

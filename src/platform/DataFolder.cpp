@@ -70,9 +70,4 @@ std::filesystem::path recordFilePath(const char* kind)
     return dataFolderPath() / (std::string(kind) + std::string(kRecordFileEnding));
 }
 
-bool isRecordFileName(const std::string& fileName)
-{
-    return fileName.size() > kRecordFileEnding.size() && fileName.ends_with(kRecordFileEnding);
-}
-
 }

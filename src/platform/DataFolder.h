@@ -18,7 +18,4 @@ bool prepareDataFolder();
 // The path of a record file of the given kind: "<kind>_Orvanta.bin".
 std::filesystem::path recordFilePath(const char* kind);
 
-// True for a record file's name, "<kind>_Orvanta.bin" with a kind.
-bool isRecordFileName(const std::string& fileName);
-
 }

@@ -217,21 +217,38 @@ TEST_F(StartupTest, StaleTemporaryFilesOfOurRecordsGoBeforeTheRecordIsRead)
 {
     writeSignInRecord(1, QStringLiteral("bob"), QStringLiteral("pw"));
     const auto folder = temp_ / "Orvanta";
-    const auto stale = {folder / "account_Orvanta.bin.Ab12Cd",
-                        folder / "contact_Orvanta.bin.ZZZZZZ"};
+    // A killed save leaves "<record file>.XXXXXX" beside each record it writes.
+    const std::vector<std::filesystem::path> stale = {
+        folder / "account_Orvanta.bin.Ab12Cd", folder / "IP_Orvanta.bin.a1b2c3",
+        folder / "contact_Orvanta.bin.ZZZZZZ", folder / "CallLog_Orvanta.bin.000000",
+        folder / "SMSLog_Orvanta.bin.xYz987",  folder / "application_Orvanta.bin.Qw3rty",
+        folder / "codec_Orvanta.bin.9z9z9z",   folder / "audio_Orvanta.bin.AAAAAA",
+        folder / "Network.bin.Net123",
+    };
+    // Not ours, not a temporary, or not in the data folder itself.
+    std::filesystem::create_directory(folder / "recordings");
+    const std::vector<std::filesystem::path> kept = {
+        folder / "holiday.txt.Ab12Cd",        folder / "other_Orvanta.bin.Ab12Cd",
+        folder / "network.bin.Ab12Cd",        folder / "Network.bin.bak",
+        folder / "Network.bin.Ab12C",         folder / "recordings" / "Network.bin.Ab12Cd",
+        temp_ / "account_Orvanta.bin.Ab12Cd",
+    };
     for (const auto& path : stale) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(signInBytes(1, QStringLiteral("mallory"), QStringLiteral("x")));
     }
-    const auto foreign = folder / "holiday.txt.Ab12Cd";
-    std::ofstream(foreign) << "the user's";
+    for (const auto& path : kept) {
+        std::ofstream(path) << "the user's";
+    }
 
     EXPECT_EQ(start(), StartupResult::Finished);
     for (const auto& path : stale) {
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     }
-    EXPECT_TRUE(std::filesystem::exists(foreign));
+    for (const auto& path : kept) {
+        EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    }
     EXPECT_TRUE(journal_.autoSignIn);
     ASSERT_TRUE(journal_.record);
     EXPECT_EQ(journal_.record->userName, QStringLiteral("bob"));

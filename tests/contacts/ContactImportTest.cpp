@@ -41,6 +41,12 @@ TEST(ContactImportNumbers, NumbersAreWrittenAsTheDialPadKnowsThem)
     multiline.address = "1 Main St\r\nApt 2";
     Contact oneLine = multiline;
     oneLine.address = "1 Main St Apt 2";
+    Contact padded = contactNamed(" Ann\tLee\x01", "1");
+    padded.address = QStringLiteral("\t1 Main\tSt\x07\u00a0");
+    padded.email = " ann@example.org\r\n";
+    Contact cleaned = contactNamed(" Ann Lee", "1");
+    cleaned.address = "1 Main St";
+    cleaned.email = "ann@example.org";
     const NumberCase cases[] = {
         {"formatted mobile", contactNamed("Ann", "+1 (555) 123-4567"),
          contactNamed("Ann", "15551234567")},
@@ -51,6 +57,8 @@ TEST(ContactImportNumbers, NumbersAreWrittenAsTheDialPadKnowsThem)
         {"letters stay for the checks", contactNamed("Ann", "1-800-FLOWERS"),
          contactNamed("Ann", "1800FLOWERS")},
         {"line breaks", multiline, oneLine},
+        {"tabs, control characters and blanks around a field; the name keeps its blanks", padded,
+         cleaned},
     };
     for (const NumberCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,6 +188,27 @@ TEST_F(ContactImportTest, ExportedFilesImportIntoAnEmptyBookAsTheyWere)
     }
     EXPECT_EQ(exportContacts(contacts, "/nonexistent/folder/out.vcf", ContactFileFormat::VCard),
               ExportResult::CannotWrite);
+}
+
+// What one format let in comes back from the other as it went out, so
+// importing an export again adds no near-copies.
+TEST_F(ContactImportTest, AnImportedContactExportedInEitherFormatIsListedAlready)
+{
+    const ImportSummary first =
+        import("in.csv", "Name,Nick Name,Address,City,Mobile\r\n"
+                         "Ann\tLee, Annie ,\" 1 Main St\x07\",Lyon ,555\r\n");
+    ASSERT_EQ(first.imported, 1);
+    EXPECT_EQ(store.book().at(0).name, "Ann Lee");
+    for (const auto& [file, format] : {std::pair{"out.vcf", ContactFileFormat::VCard},
+                                       std::pair{"out.csv", ContactFileFormat::Csv}}) {
+        SCOPED_TRACE(file);
+        const QString path = QString::fromStdString((temp_ / file).string());
+        ASSERT_EQ(exportContacts(store.book().contacts(), path, format), ExportResult::Written);
+        const ImportSummary again = importInto(store, readContactFile(path));
+        EXPECT_EQ(again.imported, 0);
+        ASSERT_EQ(again.skipped.size(), 1u);
+        EXPECT_EQ(again.skipped[0].reason, SkipReason::AlreadyListed);
+    }
 }
 
 TEST_F(ContactImportTest, TheViewImportsOffTheGuiThreadAndSaysWhenDone)

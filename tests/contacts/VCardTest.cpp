@@ -211,7 +211,8 @@ TEST(VCard, WrittenCardsAreReadBackFieldForField)
                                             {&Contact::addressType, kOfficeAddress},
                                             {&Contact::phone, "1"}});
     const std::vector<Contact> written = {office, officeWithoutAddress,
-                                          contactNamed("<No Name>", "9")};
+                                          contactNamed("<No Name>", "9"),
+                                          contactNamed("Back\\;slash \\\\;", "7")};
     const QByteArray file = writeVCards(written);
     EXPECT_TRUE(file.startsWith("BEGIN:VCARD\r\nVERSION:4.0\r\n"));
     EXPECT_TRUE(file.contains("TEL;TYPE=cell:5551234\r\n"));

@@ -5,9 +5,9 @@
 // Input: one byte n, then n key bytes (n is taken modulo 64), then the body
 // as the server sent it (scrambled).
 #include "fuzz/FuzzCheck.h"
+#include "net/ProvisioningReply.h"
 #include "net/ProvisioningTransport.h"
 #include "net/RequestProtection.h"
-#include "net/ProvisioningReply.h"
 
 #include <cstdint>
 #include <string>

@@ -1,5 +1,4 @@
 #include "platform/AtomicFile.h"
-#include "platform/DataFolder.h"
 #include "support/TestEnvironment.h"
 
 #include <fstream>
@@ -108,7 +107,8 @@ TEST(AtomicFile, KillLoopLeavesOneWholeVersionAndOnlyRemovableTemporaries)
         ASSERT_EQ(waitpid(child, nullptr, 0), child);
     }
 
-    const int removed = removeStaleTemporaryFiles(dir.path(), orvanta::platform::isRecordFileName);
+    const int removed = removeStaleTemporaryFiles(
+        dir.path(), [](const std::string& name) { return name == "account_Orvanta.bin"; });
     RecordProperty("temporaries_left_by_40_kills", removed);
     ASSERT_GT(removed, 0) << "no kill landed inside a save: the loop showed nothing";
 

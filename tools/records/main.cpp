@@ -1,13 +1,9 @@
 // orvanta-records: prints the decoded content of a record file as JSON.
-#include "audio/AudioDeviceRecord.h"
-#include "contacts/ContactBook.h"
-#include "history/CallLog.h"
 #include "platform/AtomicFile.h"
+#include "recordkinds/AllRecordKinds.h"
 #include "records/RecordDump.h"
 #include "records/RecordFile.h"
 #include "records/SignInRecords.h"
-#include "services/SmsLog.h"
-#include "settings/SettingsRecords.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,19 +11,6 @@
 #include <cstdio>
 
 namespace {
-
-// Every kind of record file the dialer keeps; each subsystem that owns one
-// adds its list here.
-std::vector<orvanta::RecordKind> allRecordKinds()
-{
-    std::vector<orvanta::RecordKind> kinds;
-    for (auto&& list : {orvanta::signInRecordKinds(), orvanta::contactRecordKinds(),
-                        orvanta::callLogRecordKinds(), orvanta::settingsRecordKinds(),
-                        orvanta::smsLogRecordKinds(), orvanta::audioRecordKinds()}) {
-        kinds.insert(kinds.end(), list.begin(), list.end());
-    }
-    return kinds;
-}
 
 constexpr int kDecodedCompletely = 0;
 constexpr int kStoppedEarly = 1;
@@ -40,7 +23,7 @@ int usage()
         "usage: orvanta-records show FILE\n"
         "       orvanta-records write-signin FILE USER PASSWORD\n"
         "show prints the decoded record file as JSON; the kind comes from the file name:\n");
-    for (const orvanta::RecordKind& kind : allRecordKinds()) {
+    for (const orvanta::RecordKind& kind : orvanta::allRecordKinds()) {
         std::fprintf(stderr, "  %s\n", qPrintable(kind.fileName));
     }
     std::fprintf(stderr,
@@ -82,7 +65,7 @@ int main(int argc, char** argv)
         return kUsageError;
     }
     const std::optional<orvanta::RecordDump> dump = orvanta::dumpRecordFile(
-        allRecordKinds(), fileName, file.read(orvanta::kMaxRecordFileBytes));
+        orvanta::allRecordKinds(), fileName, file.read(orvanta::kMaxRecordFileBytes));
     if (!dump) {
         std::fprintf(stderr, "orvanta-records: unknown record file name %s\n",
                      qPrintable(fileName));
