@@ -31,13 +31,7 @@ protected:
     }
 
     void click(const QString& name) { harness_.click(name); }
-    void fire(int callId, int state)
-    {
-        scripted_.fireCallState(callId, state);
-        ASSERT_TRUE(scripted_.waitIdle());
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void fire(int callId, int state) { MainWindowHarness::fireCallState(scripted_, callId, state); }
     QString status() const { return harness_.status(); }
     void picture(const char* name) { harness_.picture(name); }
     int balanceQueries() const { return static_cast<int>(harness_.portal->balances.size()); }

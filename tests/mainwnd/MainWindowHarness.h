@@ -153,6 +153,26 @@ public:
             2000);
     }
 
+    // Opens signed in from a saved account on the scripted engine, shows
+    // "Ready" and has the registration confirmed.
+    void openReady(orvanta::test::ScriptedEngine& scripted, const QString& user)
+    {
+        openWithSavedAccount(user, QStringLiteral("pw"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Ready : " + user; }, 2000));
+        ASSERT_TRUE(acceptRegistration(scripted));
+        ASSERT_TRUE(scripted.waitIdle());
+        QCoreApplication::processEvents();
+    }
+
+    // An engine call state, handled by the window before this returns.
+    static void fireCallState(orvanta::test::ScriptedEngine& scripted, int callId, int state)
+    {
+        scripted.fireCallState(callId, state);
+        ASSERT_TRUE(scripted.waitIdle());
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
     orvanta::CZebSoftPhoneDlg* window() const { return windows->mainWindow(); }
     orvanta::MainWindowModel& model() const { return core->mainWindow(); }
 

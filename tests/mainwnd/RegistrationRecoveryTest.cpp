@@ -9,7 +9,6 @@
 #include "support/ServiceProcess.h"
 #include "support/TestEnvironment.h"
 
-#include <QDBusMessage>
 #include <QTest>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -196,14 +195,6 @@ protected:
     {
         return bus_.connection(QStringLiteral("dialer"));
     }
-    void announceWakeUp()
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
-        signal << false;
-        ASSERT_TRUE(manager_.send(signal));
-    }
 
     PrivateBus bus_;
     QDBusConnection manager_{QString()};
@@ -217,7 +208,7 @@ TEST_F(ResumeFromSleep, WakingUpRegistersAgainAtOnce)
     registrar_->start();
     QTest::qWait(1000);
     ASSERT_EQ(registrar_->output().find("registered demo"), std::string::npos);
-    announceWakeUp();
+    ASSERT_TRUE(announcePrepareForSleep(manager_, false));
     // The wake-up arrives through this thread's event loop.
     EXPECT_TRUE(QTest::qWaitFor(
         [this] { return registrar_->output().find("registered demo") != std::string::npos; }, 3000))

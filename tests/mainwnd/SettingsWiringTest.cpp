@@ -18,20 +18,10 @@ protected:
     void openSignedIn()
     {
         harness_.buildOnScriptedEngine(scripted_);
-        harness_.openWithSavedAccount(QStringLiteral("alice"), QStringLiteral("pw"));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return harness_.status() == "Ready : alice"; }, 2000));
-        scripted_.fireRegistration(MainWindowHarness::kScriptedAccount, 200);
-        ASSERT_TRUE(scripted_.waitIdle());
-        QCoreApplication::processEvents();
+        harness_.openReady(scripted_, QStringLiteral("alice"));
     }
 
-    void fire(int callId, int state)
-    {
-        scripted_.fireCallState(callId, state);
-        ASSERT_TRUE(scripted_.waitIdle());
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
+    void fire(int callId, int state) { MainWindowHarness::fireCallState(scripted_, callId, state); }
 
     std::vector<std::pair<std::string, int>> codecJournal() const
     {

@@ -3,7 +3,6 @@
 #include "platform/SleepWatcher.h"
 #include "support/PrivateBus.h"
 
-#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -14,15 +13,6 @@ namespace {
 class SleepWatcherTest : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bus_.start()) << bus_.error().toStdString(); }
-
-    void announce(QDBusConnection manager, bool goingToSleep)
-    {
-        QDBusMessage signal = QDBusMessage::createSignal(
-            QStringLiteral("/org/freedesktop/login1"),
-            QStringLiteral("org.freedesktop.login1.Manager"), QStringLiteral("PrepareForSleep"));
-        signal << goingToSleep;
-        ASSERT_TRUE(manager.send(signal));
-    }
 
     PrivateBus bus_;
 };
@@ -35,10 +25,10 @@ TEST_F(SleepWatcherTest, WakingUpIsToldAndGoingToSleepIsNot)
     ASSERT_TRUE(watcher.watching());
     QSignalSpy resumed(&watcher, &platform::SleepWatcher::resumed);
 
-    announce(manager, true);
+    ASSERT_TRUE(announcePrepareForSleep(manager, true));
     QTest::qWait(300);
     EXPECT_EQ(resumed.count(), 0);
-    announce(manager, false);
+    ASSERT_TRUE(announcePrepareForSleep(manager, false));
     EXPECT_TRUE(QTest::qWaitFor([&] { return resumed.count() == 1; }, 5000));
 }
 
@@ -48,7 +38,7 @@ TEST_F(SleepWatcherTest, TheSameSignalFromAnotherSenderIsIgnored)
     QDBusConnection impostor = bus_.connection(QStringLiteral("impostor"));
     platform::SleepWatcher watcher(bus_.connection(QStringLiteral("dialer")));
     QSignalSpy resumed(&watcher, &platform::SleepWatcher::resumed);
-    announce(impostor, false);
+    ASSERT_TRUE(announcePrepareForSleep(impostor, false));
     QTest::qWait(500);
     EXPECT_EQ(resumed.count(), 0);
 }

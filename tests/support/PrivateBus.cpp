@@ -1,5 +1,7 @@
 #include "support/PrivateBus.h"
 
+#include <QDBusMessage>
+
 namespace orvanta::test {
 
 PrivateBus::~PrivateBus()
@@ -37,6 +39,15 @@ QDBusConnection PrivateBus::connection(const QString& name)
         connections_ << name;
     }
     return QDBusConnection::connectToBus(address_, name);
+}
+
+bool announcePrepareForSleep(QDBusConnection from, bool goingToSleep)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"),
+        QStringLiteral("PrepareForSleep"));
+    signal << goingToSleep;
+    return from.send(signal);
 }
 
 }

@@ -35,4 +35,8 @@ private:
     QStringList connections_;
 };
 
+// The login manager's announcement before sleep (true) and after waking up
+// (false), sent on this connection as logind sends it.
+bool announcePrepareForSleep(QDBusConnection from, bool goingToSleep);
+
 }
