@@ -1,10 +1,11 @@
 #include "peers/ChildProcess.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <fstream>
 #include <signal.h>
-#include <spawn.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,33 +39,62 @@ bool ChildProcess::start(const std::string& program, const std::vector<std::stri
         envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
     int pipeEnds[2] = {-1, -1};
-    if (input == Input::OpenPipe && ::pipe2(pipeEnds, O_CLOEXEC) == 0) {
-        posix_spawn_file_actions_adddup2(&actions, pipeEnds[0], STDIN_FILENO);
-    } else {
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (input == Input::OpenPipe && ::pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return false;
+    // Tells the parent why exec failed; closed by a successful exec.
+    int execReport[2] = {-1, -1};
+    if (::pipe2(execReport, O_CLOEXEC) != 0) {
+        for (const int end : pipeEnds)
+            if (end >= 0)
+                ::close(end);
+        return false;
     }
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
+    const pid_t parent = ::getpid();
     startedAt_ =
         std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-    const int result =
-        posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec. A group of its
+        // own, so a terminal's Ctrl-C reaches the test, not the peer; and
+        // the peer dies with the test, so a test killed by a time limit
+        // leaves no peer behind (an orphaned baresip spins).
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
+        const int in = pipeEnds[0] >= 0 ? pipeEnds[0] : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        const int out = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (in < 0 || out < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+            ::dup2(out, STDERR_FILENO) < 0) {
+            const int error = errno;
+            (void)!::write(execReport[1], &error, sizeof error);
+            ::_exit(127);
+        }
+        ::execvpe(program.c_str(), argv.data(), envp.data());
+        const int error = errno;
+        (void)!::write(execReport[1], &error, sizeof error);
+        ::_exit(127);
+    }
+    ::close(execReport[1]);
     if (pipeEnds[0] >= 0)
         ::close(pipeEnds[0]);
-    stdinWriter_ = pipeEnds[1];
-    if (result != 0)
+    int error = 0;
+    ssize_t got = 0;
+    if (pid > 0) {
+        do {
+            got = ::read(execReport[0], &error, sizeof error);
+        } while (got < 0 && errno == EINTR);
+    }
+    ::close(execReport[0]);
+    if (pid < 0 || got > 0) {
+        if (pid > 0)
+            ::waitpid(pid, nullptr, 0);
+        if (pipeEnds[1] >= 0)
+            ::close(pipeEnds[1]);
         return false;
+    }
+    stdinWriter_ = pipeEnds[1];
     pid_ = pid;
     return true;
 }
