@@ -98,18 +98,22 @@ MainWindowFace::MainWindowFace(QWidget& window, Actions actions)
     buildToggles(layout);
     buildDialPad(layout);
 
-    commandRow_ = new QHBoxLayout();
+    // The sliders stand either side of the command buttons, which fill rows
+    // of three so that their captions fit.
+    auto* commandRow = new QHBoxLayout();
     microphoneSlider_ = makeVolumeSlider(QStringLiteral("Mic"));
-    commandRow_->addWidget(microphoneSlider_);
-    commandRow_->addWidget(makeButton(&window_, QStringLiteral("Voice Test"),
-                                      QStringLiteral("Voice Test"),
-                                      [this] { emit voiceTestPressed(); }));
-    commandRow_->addWidget(makeButton(&window_, QStringLiteral("My Account"),
-                                      QStringLiteral("My Account"),
-                                      [this] { actions_.myAccount(); }));
+    commandRow->addWidget(microphoneSlider_);
+    commandGrid_ = new QGridLayout();
+    commandGrid_->setSpacing(4);
+    commandRow->addLayout(commandGrid_);
     speakerSlider_ = makeVolumeSlider(QStringLiteral("Speaker"));
-    commandRow_->addWidget(speakerSlider_);
-    layout->addLayout(commandRow_);
+    commandRow->addWidget(speakerSlider_);
+    placeCommandButton(makeButton(&window_, QStringLiteral("Voice Test"),
+                                  QStringLiteral("Voice Test"),
+                                  [this] { emit voiceTestPressed(); }));
+    placeCommandButton(makeButton(&window_, QStringLiteral("My Account"),
+                                  QStringLiteral("My Account"), [this] { actions_.myAccount(); }));
+    layout->addLayout(commandRow);
     footer_ = screenLabel(&window_, QStringLiteral("Footer"));
     footer_->setStyleSheet(QStringLiteral("color: white;"));
     footer_->setWordWrap(true);
@@ -143,9 +147,15 @@ QAbstractButton* MainWindowFace::addCommandButton(const QString& caption, const 
                                                   const QString& name)
 {
     QToolButton* button = makeButton(&window_, caption, tip, std::move(onPress), name);
-    // Between the buttons already there and the speaker slider.
-    commandRow_->insertWidget(commandRow_->count() - 1, button);
+    placeCommandButton(button);
     return button;
+}
+
+void MainWindowFace::placeCommandButton(QToolButton* button)
+{
+    constexpr int kColumns = 3;
+    commandGrid_->addWidget(button, commandButtons_ / kColumns, commandButtons_ % kColumns);
+    ++commandButtons_;
 }
 
 QSlider* MainWindowFace::makeVolumeSlider(const QString& name)

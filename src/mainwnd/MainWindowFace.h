@@ -10,7 +10,6 @@
 
 class QAbstractButton;
 class QGridLayout;
-class QHBoxLayout;
 class QLabel;
 class QProgressBar;
 class QSlider;
@@ -108,6 +107,7 @@ private:
     void buildToggles(QVBoxLayout* layout);
     void buildDialPad(QVBoxLayout* layout);
     QSlider* makeVolumeSlider(const QString& name);
+    void placeCommandButton(QToolButton* button);
 
     QWidget& window_;
     Actions actions_;
@@ -123,7 +123,8 @@ private:
     QLabel* remainingTime_ = nullptr;
     QLabel* lastCall_ = nullptr;
     QProgressBar* busy_ = nullptr;
-    QHBoxLayout* commandRow_ = nullptr;
+    QGridLayout* commandGrid_ = nullptr;
+    int commandButtons_ = 0;
     QSlider* microphoneSlider_ = nullptr;
     QSlider* speakerSlider_ = nullptr;
     std::array<QToolButton*, 6> lines_{};
