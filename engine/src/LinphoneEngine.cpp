@@ -25,11 +25,14 @@ constexpr auto kUnregisterBound = std::chrono::milliseconds(2000);
 constexpr int kRtpPortSpan = 200;
 // A transfer whose outcome the transferee never reports counts as failed.
 constexpr auto kTransferBound = std::chrono::seconds(32);
-// While a call exists the core's media events and call timers are pumped
-// only by iterating, so the thread ticks; otherwise it sleeps until a SIP
-// message, a stack timer, a command or one of our deadlines, and at the
-// latest after kIdleWait.
-constexpr auto kCallTick = std::chrono::milliseconds(20);
+// While a call's media runs, its events (received DTMF, RTP timeouts) are
+// pumped only by iterating, so the thread ticks; a call still being set up
+// needs the core's once-a-second call timers only. Otherwise the thread
+// sleeps until a SIP message, a stack timer, a command or one of our
+// deadlines, and at the latest after kIdleWait. SIP messages end any of
+// these sleeps at once.
+constexpr auto kMediaTick = std::chrono::milliseconds(20);
+constexpr auto kSetUpWait = std::chrono::milliseconds(1000);
 constexpr auto kIdleWait = std::chrono::milliseconds(5000);
 // Without access to the SIP stack's main loop the thread ticks always.
 constexpr auto kFallbackTick = std::chrono::milliseconds(20);
@@ -170,6 +173,24 @@ bool soundSystemPresent()
     }
     std::error_code error;
     return std::filesystem::exists("/dev/snd/controlC0", error);
+}
+
+// States in which the call's media streams may run (early media included).
+bool hasMedia(LinphoneCallState state)
+{
+    switch (state) {
+    case LinphoneCallStateIncomingReceived:
+    case LinphoneCallStateOutgoingInit:
+    case LinphoneCallStateOutgoingProgress:
+    case LinphoneCallStateOutgoingRinging:
+    case LinphoneCallStateEnd:
+    case LinphoneCallStateError:
+    case LinphoneCallStateReleased:
+    case LinphoneCallStateIdle:
+        return false;
+    default:
+        return true;
+    }
 }
 
 bool isLive(LinphoneCallState state)
@@ -370,9 +391,9 @@ std::chrono::milliseconds LinphoneEngine::nextWait() const
     using std::chrono::milliseconds;
     if (!sleeper_)
         return kFallbackTick;
-    if (!calls_.empty() || shuttingDown_)
-        return kCallTick;
-    auto wait = kIdleWait;
+    if (shuttingDown_ || mediaRunning())
+        return kMediaTick;
+    auto wait = calls_.empty() ? kIdleWait : kSetUpWait;
     const auto now = std::chrono::steady_clock::now();
     auto until = [&](std::chrono::steady_clock::time_point deadline) {
         const auto left =
@@ -388,6 +409,19 @@ std::chrono::milliseconds LinphoneEngine::nextWait() const
             until(leg.deadline);
     }
     return wait;
+}
+
+bool LinphoneEngine::mediaRunning() const
+{
+    for (const auto& [id, record] : calls_) {
+        if (!record.call || record.ended)
+            continue;
+        // With STUN on, a call gathers its candidates through its streams
+        // before the first offer or answer.
+        if (stunOn_ || hasMedia(linphone_call_get_state(record.call)))
+            return true;
+    }
+    return false;
 }
 
 void LinphoneEngine::endSleep() const
@@ -435,6 +469,28 @@ void LinphoneEngine::iterateUntil(Condition done, std::chrono::milliseconds limi
     }
 }
 
+const Callbacks& LinphoneEngine::listener() const
+{
+    // Callbacks with nothing set: every event is dropped.
+    static const Callbacks nobody;
+    return silent_ ? nobody : callbacks();
+}
+
+void LinphoneEngine::fallSilent()
+{
+    if (recording_)
+        finishRecording(recording_->callId);
+    for (auto& [id, record] : calls_)
+        reportCallEnded(id, record);
+    for (auto& leg : transferLegs_) {
+        if (!leg.ended) {
+            leg.ended = true;
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+        }
+    }
+    silent_ = true;
+}
+
 void LinphoneEngine::shutdown()
 {
     if (!core_)
@@ -458,7 +514,7 @@ void LinphoneEngine::shutdown()
     for (auto& leg : transferLegs_) {
         if (!leg.ended) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
         }
     }
 
@@ -546,7 +602,7 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
             linphone_address_unref(identity);
         if (account)
             linphone_address_unref(account);
-        callbacks().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
+        listener().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
         return;
     }
 
@@ -593,7 +649,7 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
     LinphoneAccount* created = linphone_core_create_account(core_, params);
     linphone_account_params_unref(params);
     if (!created) {
-        callbacks().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
+        listener().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
         return;
     }
     linphone_account_set_user_data(created,
@@ -603,7 +659,7 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
     entry.awaitingResult = true;
     entry.deadline = std::chrono::steady_clock::now() + settings_.registerTimeout;
     if (linphone_core_add_account(core_, created) != 0) {
-        callbacks().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
+        listener().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
         entry.awaitingResult = false;
         return;
     }
@@ -631,14 +687,14 @@ void LinphoneEngine::registrationChanged(LinphoneAccount* account, LinphoneRegis
         entry->timeoutReported = false;
         entry->registered = true;
         if (!shuttingDown_)
-            callbacks().reportRegistration(accountId, 200);
+            listener().reportRegistration(accountId, 200);
         break;
     case LinphoneRegistrationFailed:
         entry->registered = false;
         entry->awaitingResult = false;
         // A timeout already reported for this attempt stands for its failure.
         if (!entry->timeoutReported && !shuttingDown_)
-            callbacks().reportRegistration(accountId, registrationCode(account));
+            listener().reportRegistration(accountId, registrationCode(account));
         entry->timeoutReported = false;
         break;
     case LinphoneRegistrationCleared:
@@ -658,7 +714,7 @@ void LinphoneEngine::checkRegistrationDeadlines()
     for (auto& [id, entry] : accounts_) {
         if (entry.awaitingResult && !entry.timeoutReported && now >= entry.deadline) {
             entry.timeoutReported = true;
-            callbacks().reportRegistration(id, 408);
+            listener().reportRegistration(id, 408);
         }
     }
 }
@@ -707,7 +763,7 @@ LinphoneCallParams* LinphoneEngine::callParams(LinphoneCall* call, int callId)
 
 void LinphoneEngine::reportCallEndedWithoutCall(int callId)
 {
-    callbacks().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
+    listener().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
 }
 
 void LinphoneEngine::makeCall(int callId, int accountId, const std::string& target)
@@ -729,7 +785,7 @@ void LinphoneEngine::makeCall(int callId, int accountId, const std::string& targ
     Call& record = calls_[callId];
     if (!record.call && call) {
         record.call = linphone_call_ref(call);
-        callbacks().reportCallState(callId, ORVANTA_CALL_CALLING);
+        listener().reportCallState(callId, ORVANTA_CALL_CALLING);
     }
     if (!record.call) {
         std::error_code error;
@@ -760,36 +816,36 @@ void LinphoneEngine::callStateChanged(LinphoneCall* call, LinphoneCallState stat
     Call& record = calls_[id];
     switch (state) {
     case LinphoneCallStateOutgoingInit:
-        callbacks().reportCallState(id, ORVANTA_CALL_CALLING);
+        listener().reportCallState(id, ORVANTA_CALL_CALLING);
         break;
     case LinphoneCallStateIncomingReceived:
         if (shuttingDown_) {
             linphone_call_decline(call, LinphoneReasonBusy);
             break;
         }
-        callbacks().reportIncoming(id, bareUri(linphone_call_get_remote_address(call)));
-        callbacks().reportCallState(id, ORVANTA_CALL_INCOMING);
+        listener().reportIncoming(id, bareUri(linphone_call_get_remote_address(call)));
+        listener().reportCallState(id, ORVANTA_CALL_INCOMING);
         break;
     case LinphoneCallStateOutgoingRinging:
     case LinphoneCallStateOutgoingEarlyMedia:
         if (!record.ringingReported && !record.answeredReported) {
             record.ringingReported = true;
-            callbacks().reportCallState(id, ORVANTA_CALL_RINGING);
+            listener().reportCallState(id, ORVANTA_CALL_RINGING);
         }
         break;
     case LinphoneCallStateConnected:
     case LinphoneCallStateStreamsRunning:
         if (!record.answeredReported) {
             record.answeredReported = true;
-            callbacks().reportCallState(id, ORVANTA_CALL_ANSWERING);
+            listener().reportCallState(id, ORVANTA_CALL_ANSWERING);
         }
         if (state == LinphoneCallStateStreamsRunning && !record.connectedReported) {
             record.connectedReported = true;
-            callbacks().reportCallState(id, ORVANTA_CALL_CONNECTED);
+            listener().reportCallState(id, ORVANTA_CALL_CONNECTED);
         }
         break;
     case LinphoneCallStatePaused:
-        callbacks().reportHoldConfirmed(id);
+        listener().reportHoldConfirmed(id);
         break;
     case LinphoneCallStateEnd:
     case LinphoneCallStateError:
@@ -820,7 +876,7 @@ void LinphoneEngine::reportCallEnded(int callId, Call& record)
     if (record.ended)
         return;
     record.ended = true;
-    callbacks().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
+    listener().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
 }
 
 void LinphoneEngine::answerCall(int callId, int code)
@@ -844,7 +900,7 @@ void LinphoneEngine::releaseCall(int callId)
     for (auto& leg : transferLegs_) {
         if (leg.legId == callId && !leg.ended) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
             return;
         }
     }
@@ -893,14 +949,14 @@ void LinphoneEngine::transferCall(int callId, int legId, const std::string& targ
     }
     transferLegs_.push_back(TransferLeg{legId, record->call, false, false,
                                         std::chrono::steady_clock::now() + kTransferBound});
-    callbacks().reportCallState(legId, ORVANTA_CALL_CALLING);
+    listener().reportCallState(legId, ORVANTA_CALL_CALLING);
     const LinphoneStatus status = linphone_call_transfer_to(record->call, address);
     linphone_address_unref(address);
     if (status != 0) {
         for (auto& leg : transferLegs_) {
             if (leg.legId == legId && !leg.ended) {
                 leg.ended = true;
-                callbacks().reportCallState(legId, ORVANTA_CALL_DISCONNECTED);
+                listener().reportCallState(legId, ORVANTA_CALL_DISCONNECTED);
             }
         }
     }
@@ -917,11 +973,11 @@ void LinphoneEngine::transferStateChanged(LinphoneCall* call, LinphoneCallState 
         return;
     if (state == LinphoneCallStateConnected && !leg->connected) {
         leg->connected = true;
-        callbacks().reportCallState(leg->legId, ORVANTA_CALL_ANSWERING);
-        callbacks().reportCallState(leg->legId, ORVANTA_CALL_CONNECTED);
+        listener().reportCallState(leg->legId, ORVANTA_CALL_ANSWERING);
+        listener().reportCallState(leg->legId, ORVANTA_CALL_CONNECTED);
     } else if (state == LinphoneCallStateError) {
         leg->ended = true;
-        callbacks().reportCallState(leg->legId, ORVANTA_CALL_DISCONNECTED);
+        listener().reportCallState(leg->legId, ORVANTA_CALL_DISCONNECTED);
     }
 }
 
@@ -931,7 +987,7 @@ void LinphoneEngine::checkTransferDeadlines()
     for (auto& leg : transferLegs_) {
         if (!leg.ended && !leg.connected && now >= leg.deadline) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
         }
     }
 }
@@ -942,7 +998,7 @@ void LinphoneEngine::endTransferLegsOf(LinphoneCall* original)
     for (auto& leg : transferLegs_) {
         if (leg.original == original && !leg.ended) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
         }
     }
 }
@@ -1119,7 +1175,7 @@ void LinphoneEngine::onDtmfReceived(LinphoneCore* core, LinphoneCall* call, int 
     if (!engine || engine->shuttingDown_)
         return;
     if (const int id = engine->idOf(call))
-        callbacks().reportDtmf(id, digit);
+        engine->listener().reportDtmf(id, digit);
 }
 
 void LinphoneEngine::onMessageReceived(LinphoneCore* core, LinphoneChatRoom*,
@@ -1129,8 +1185,8 @@ void LinphoneEngine::onMessageReceived(LinphoneCore* core, LinphoneChatRoom*,
     if (!engine || engine->shuttingDown_)
         return;
     const char* text = linphone_chat_message_get_utf8_text(message);
-    callbacks().reportMessage(bareUri(linphone_chat_message_get_from_address(message)),
-                              text ? text : "");
+    engine->listener().reportMessage(bareUri(linphone_chat_message_get_from_address(message)),
+                                     text ? text : "");
 }
 
 }

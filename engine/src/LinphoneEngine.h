@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Callbacks.h"
 #include "CodecPriorities.h"
 #include "EngineSettings.h"
 #include "MainLoopSleeper.h"
@@ -49,6 +50,9 @@ public:
     void iterate();
     std::chrono::milliseconds nextWait() const;
     Sleeper* sleeper() const { return sleeper_.get(); }
+    // Reports every call ended and drops every later event: what the
+    // application may still hear after it asked the engine to stop.
+    void fallSilent();
     // Ends every call, unregisters and stops the core, all within a bound.
     void shutdown();
 
@@ -100,6 +104,7 @@ private:
     };
 
     static LinphoneEngine* from(LinphoneCore* core);
+    const Callbacks& listener() const;
     static void onCallStateChanged(LinphoneCore*, LinphoneCall*, LinphoneCallState, const char*);
     static void onRegistrationChanged(LinphoneCore*, LinphoneAccount*, LinphoneRegistrationState,
                                       const char*);
@@ -126,6 +131,7 @@ private:
     void updateRegisteredCount();
     LinphoneCallParams* callParams(LinphoneCall* call, int callId);
     void endSleep() const;
+    bool mediaRunning() const;
     Call* findCall(int callId);
     int idOf(LinphoneCall* call) const;
     Account* findAccount(int accountId);
@@ -149,6 +155,7 @@ private:
     int pendingOutgoingId_ = 0;
     bool encrypted_ = false;
     bool shuttingDown_ = false;
+    bool silent_ = false;
     CodecPriorities priorities_;
     std::atomic<int> registeredAccounts_{0};
     mutable std::mutex codecNamesMutex_;

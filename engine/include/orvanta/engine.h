@@ -15,12 +15,14 @@
  * the moment it is due, an entry point wakes it through an eventfd that the
  * same loop watches, and the core's other work (linphone_core_iterate) runs
  * after every wake-up. Idle and registered it wakes for the refreshes only,
- * and at the latest every 5 s. While any call exists it ticks every 20 ms
- * (waiting on the eventfd alone, which is cheaper in CPU), because the core
- * pumps media events (received DTMF, RTP timeouts) and call timers only when
- * iterated; SIP messages during a call are then read by the next tick. liblinphone 5.1 hands out
- * its main loop only through two exported tester functions (linphone_core_get_sal,
- * sal_get_stack_impl); when they are missing the engine ticks every 20 ms.
+ * and at the latest every 5 s. While a call's media runs (early media
+ * included) it also wakes every 20 ms, because the core pumps media events
+ * (received DTMF, RTP timeouts) only when iterated; a call being set up
+ * wakes once a second for the core's call timers. Every one of these sleeps
+ * is a sleep in that loop, so SIP messages are handled as they arrive, also
+ * during calls. liblinphone 5.1 hands out its main loop only through two
+ * exported tester functions (linphone_core_get_sal, sal_get_stack_impl);
+ * when they are missing the engine ticks every 20 ms.
  *
  * What the engine leaves out: no mediastreamer plugins (an empty plugin
  * folder), no sound-card probing when null audio is asked or no sound system
@@ -87,10 +89,17 @@ typedef int (*OrvantaCallHoldConfirmCallback)(int callId);
 typedef int (*OrvantaMessageReceivedCallback)(const char* senderUri, const char* text);
 
 /* Starts the engine and returns 0, or -1 when it is already running or the
- * port cannot be bound. size: audio packet time in ms (0 = default).
+ * port is taken. size: audio packet time in ms (0 = default).
  * sprt: local SIP UDP port (0 = any free port). A later dll_init after
  * dll_shutdown starts a fresh engine in the same process; encryption is off
- * again until a setter turns it on. */
+ * again until a setter turns it on.
+ * It returns without waiting: the engine thread first waits for the engine
+ * the last dll_shutdown stopped, then creates and starts the SIP core (a
+ * few hundred milliseconds), and only then runs what was asked meanwhile,
+ * in order. A start that fails there (the core refuses to start) prints a
+ * line on standard error, reports each account registered meanwhile as 408
+ * and each call placed meanwhile as ORVANTA_CALL_DISCONNECTED, and refuses
+ * every later request until dll_shutdown or the next dll_init. */
 ORVANTA_API int dll_init(int size, int sprt);
 
 /* Registers an account and returns its id (> 0), or -1 when the engine is
@@ -135,9 +144,12 @@ ORVANTA_API int dll_callRecording_stop(void);
  * priorities come earlier in the offer. Names the engine lacks are ignored. */
 ORVANTA_API int dll_setCodecPriority(const char* codec, int priority);
 ORVANTA_API int dll_sendMessage(int accountId, const char* recipientUri, const char* text);
-/* Ends every call (each reports 6), unregisters and stops, within a few
- * seconds at most. No callback runs after it returns. Refused (-1) when not
- * running or when called from inside a callback. */
+/* Ends every call (each reports 6), unregisters and stops. No callback runs
+ * after it returns. It waits only until every call is reported ended; the
+ * BYEs, the unregistration (each bounded to 2 s) and closing the core go on
+ * on the engine thread, which the next dll_init and unloading the library
+ * wait for. Refused (-1) when not running or when called from inside a
+ * callback. */
 ORVANTA_API int dll_shutdown(void);
 
 /* Encryption. on = 1 from any setter means signalling over TLS to the
@@ -169,7 +181,7 @@ ORVANTA_API int dll_setFirstMediaPort(int port);
 ORVANTA_API int dll_setStunServer(const char* host, int port);
 
 /* Codec listing, in offer order, disabled codecs included (0 / -1 while the
- * engine is not running): dll_getCodec copies the name of codec index
+ * engine is not running or still starting): dll_getCodec copies the name of codec index
  * (0-based) into buffer (NUL-terminated, truncated to capacity) and returns
  * the name's full length, or -1 for an index out of range. */
 ORVANTA_API int dll_getNumOfCodecs(void);
