@@ -246,25 +246,33 @@ void LinphoneEngine::configureLogging()
 LinphoneConfig* LinphoneEngine::makeConfig(int sipPort) const
 {
     LinphoneConfig* config = linphone_factory_create_config(linphone_factory_get(), nullptr);
-    // No call history or ZRTP cache on disk: the application keeps its own
-    // records and encrypts with SRTP. Sending a message needs the message
-    // store, so it lives in memory.
-    linphone_config_set_string(config, "storage", "uri", ":memory:");
-    linphone_config_set_string(config, "storage", "call_logs_db_uri", "null");
-    linphone_config_set_string(config, "storage", "zrtp_secrets_db_uri", "null");
-    linphone_config_set_int(config, "misc", "store_chat_messages", 0);
-    // IPv4 only, decided before the transports open (without the migration
-    // mark the core drops use_ipv6 and turns IPv6 on), and the first
-    // transports are already the right ones rather than 5060 over UDP and TCP.
-    linphone_config_set_int(config, "sip", "ipv6_migration_done", 1);
-    linphone_config_set_int(config, "sip", "use_ipv6", 0);
+    const EngineSettings::Savings& savings = settings_.savings;
+    if (savings.noDatabases) {
+        // No call history or ZRTP cache on disk: the application keeps its
+        // own records and encrypts with SRTP. Sending a message needs the
+        // message store, so it lives in memory.
+        linphone_config_set_string(config, "storage", "uri", ":memory:");
+        linphone_config_set_string(config, "storage", "call_logs_db_uri", "null");
+        linphone_config_set_string(config, "storage", "zrtp_secrets_db_uri", "null");
+        linphone_config_set_int(config, "misc", "store_chat_messages", 0);
+    }
+    if (savings.noIpv6) {
+        // IPv4 only, decided before the transports open (without the
+        // migration mark the core drops use_ipv6 and turns IPv6 on).
+        linphone_config_set_int(config, "sip", "ipv6_migration_done", 1);
+        linphone_config_set_int(config, "sip", "use_ipv6", 0);
+    }
+    // The first transports are already the right ones rather than 5060 over
+    // UDP and TCP.
     linphone_config_set_int(config, "sip", "sip_port", sipPort);
     linphone_config_set_int(config, "sip", "sip_tcp_port", LC_SIP_TRANSPORT_DISABLED);
-    // The core would otherwise connect() a UDP socket to a public address
-    // every 5 s to watch its local address, and once more to guess a contact
-    // host; the registrar's channel gives the contact.
-    linphone_config_set_int(config, "sip", "auto_net_state_mon", 0);
-    linphone_config_set_int(config, "sip", "guess_hostname", 0);
+    if (savings.noNetworkMonitor) {
+        // The core would otherwise connect() a UDP socket to a public address
+        // every 5 s to watch its local address, and once more to guess a
+        // contact host; the registrar's channel gives the contact.
+        linphone_config_set_int(config, "sip", "auto_net_state_mon", 0);
+        linphone_config_set_int(config, "sip", "guess_hostname", 0);
+    }
     if (!settings_.bindAddress.empty())
         linphone_config_set_string(config, "sip", "bind_address", settings_.bindAddress.c_str());
     return config;
@@ -279,15 +287,18 @@ bool LinphoneEngine::start(const StartOptions& options)
     linphone_factory_set_config_dir(factory, dir.c_str());
     linphone_factory_set_data_dir(factory, dir.c_str());
     linphone_factory_set_download_dir(factory, dir.c_str());
-    // An empty plugin folder: the one plugin installed draws video and
-    // brings a second GUI toolkit into the process.
-    std::error_code ignored;
-    std::filesystem::create_directories(workDir_ / "plugins", ignored);
-    linphone_factory_set_msplugins_dir(factory, (workDir_ / "plugins").c_str());
+    if (settings_.savings.emptyPluginFolder) {
+        // An empty plugin folder: the one plugin installed draws video and
+        // brings a second GUI toolkit into the process.
+        std::error_code ignored;
+        std::filesystem::create_directories(workDir_ / "plugins", ignored);
+        linphone_factory_set_msplugins_dir(factory, (workDir_ / "plugins").c_str());
+    }
     // Probing sound cards costs tens of milliseconds and finds nothing when
     // null audio is asked or no sound system is there.
     noSoundDevices_ = settings_.nullAudio || !soundSystemPresent();
-    ms_snd_card_manager_bypass_soundcard_detection(noSoundDevices_ ? TRUE : FALSE);
+    ms_snd_card_manager_bypass_soundcard_detection(
+        noSoundDevices_ && settings_.savings.noCardProbe ? TRUE : FALSE);
 
     const int sipPort = options.network.sipPort.value_or(options.sipPort);
     const bool explicitPort = sipPort > 0 && sipPort <= 65535;
@@ -437,6 +448,8 @@ void LinphoneEngine::configureAudio()
     if (!noDevices)
         return;
     linphone_core_set_use_files(core_, TRUE);
+    nullAudio_ = true;
+    useLeanMedia(true);
     // Silence keeps RTP flowing: some peers ignore telephone events until
     // audio has arrived.
     const auto silence = workDir_ / "silence.wav";
@@ -445,6 +458,19 @@ void LinphoneEngine::configureAudio()
     if (!settings_.nullAudio && !told.exchange(true))
         std::fprintf(stderr,
                      "orvanta engine: no sound card found; calls run without audio devices\n");
+}
+
+void LinphoneEngine::useLeanMedia(bool lean)
+{
+    if (!nullAudio_ || !settings_.savings.nullAudioGraph)
+        return;
+    // Without devices a call's media needs no echo canceller, equalizer,
+    // volume meters, flow control or local players: only loss concealment
+    // and the player that sends the silence (the recorder joins when a call
+    // asks for it). A conference's mixer needs the full set; calls read it
+    // when their media (re)starts.
+    linphone_config_set_string(linphone_core_get_config(core_), "sound", "features",
+                               lean ? "PLC|REMOTE_PLAYING" : "ALL");
 }
 
 void LinphoneEngine::iterate()
@@ -753,8 +779,11 @@ int LinphoneEngine::idOf(LinphoneCall* call) const
 LinphoneCallParams* LinphoneEngine::callParams(LinphoneCall* call, int callId)
 {
     LinphoneCallParams* params = linphone_core_create_call_params(core_, call);
-    // The recorder needs its file before the media starts; a later
-    // dll_callRecording_start only switches it on.
+    // The recorder needs its file before the media starts: 5.1 builds it
+    // only when a call's media starts with one (the media layer refuses to
+    // add it to running media), so every call gets one and a later
+    // dll_callRecording_start only switches it on. Idle, it costs less than
+    // a call's CPU varies from run to run.
     const auto file = workDir_ / ("call-" + std::to_string(callId) + ".wav");
     linphone_call_params_set_record_file(params, file.c_str());
     calls_[callId].recordFile = file;
@@ -862,6 +891,8 @@ void LinphoneEngine::callStateChanged(LinphoneCall* call, LinphoneCallState stat
             std::filesystem::remove(record.recordFile, error);
         linphone_call_unref(record.call);
         calls_.erase(id);
+        if (calls_.empty())
+            useLeanMedia(true);
         std::erase_if(transferLegs_,
                       [call](const TransferLeg& leg) { return leg.original == call; });
         break;
@@ -1019,6 +1050,7 @@ void LinphoneEngine::conference()
     }
     if (members.size() < 2)
         return;
+    useLeanMedia(false);
     LinphoneConference* conference = linphone_core_get_conference(core_);
     if (!conference) {
         LinphoneConferenceParams* params = linphone_core_create_conference_params(core_);
@@ -1078,6 +1110,16 @@ void LinphoneEngine::setCodecPriority(const std::string& codec, int priority)
     applyCodecOrder();
 }
 
+// Opus as a telephone call needs it: mono narrowband (calls end in 8 kHz
+// telephone networks, and recordings are 8 kHz), silence sent as DTX, no
+// in-band FEC. Asked of the peer in the offer or answer, so that it spends,
+// sends and makes this side decode far less, and applied to this side's
+// own encoder.
+constexpr const char* kOpusReceiving =
+    "maxplaybackrate=8000;sprop-maxcapturerate=8000;maxaveragebitrate=20000;stereo=0;"
+    "sprop-stereo=0;useinbandfec=0;usedtx=1";
+constexpr const char* kOpusSending = "maxplaybackrate=8000;stereo=0;usedtx=1";
+
 void LinphoneEngine::applyCodecOrder()
 {
     bctbx_list_t* types = linphone_core_get_audio_payload_types(core_);
@@ -1086,6 +1128,11 @@ void LinphoneEngine::applyCodecOrder()
     for (bctbx_list_t* item = types; item; item = bctbx_list_next(item)) {
         auto* type = static_cast<LinphonePayloadType*>(bctbx_list_get_data(item));
         const std::string name = codecName(type);
+        const char* mime = linphone_payload_type_get_mime_type(type);
+        if (settings_.savings.lightOpus && mime && strcasecmp(mime, "opus") == 0) {
+            linphone_payload_type_set_recv_fmtp(type, kOpusReceiving);
+            linphone_payload_type_set_send_fmtp(type, kOpusSending);
+        }
         if (!byName.emplace(name, type).second)
             continue;
         available.push_back({name, linphone_payload_type_enabled(type) == TRUE});

@@ -125,6 +125,7 @@ private:
     void configureNetwork(const NetworkOptions& network);
     void applyRtpPorts(int firstPort);
     void configureAudio();
+    void useLeanMedia(bool lean);
     void configureLogging();
     void applyCodecOrder();
     void applyEncryption(bool encrypted);
@@ -142,6 +143,7 @@ private:
     EngineSettings settings_;
     std::unique_ptr<MainLoopSleeper> sleeper_;
     bool noSoundDevices_ = false;
+    bool nullAudio_ = false;
     std::optional<int> firstRtpPortOverride_;
     bool stunOn_ = false;
     std::atomic<int>& nextCallId_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -262,6 +264,51 @@ TEST_F(EngineCalls, ConferenceJoinsBothCallsAndSurvivesAMemberLeaving)
     EXPECT_FALSE(events().waitForCallState(second, ORVANTA_CALL_DISCONNECTED, 500ms));
     EXPECT_EQ(api().releaseCall(second), 0);
     EXPECT_TRUE(events().waitForCallState(second, ORVANTA_CALL_DISCONNECTED, 3s));
+}
+
+// Voluntary context switches of this process's threads, by thread id.
+std::map<int, long> voluntarySwitches()
+{
+    std::map<int, long> switches;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                switches[std::stoi(task.path().filename())] = std::stol(line.substr(24));
+        }
+    }
+    return switches;
+}
+
+// Registered and idle, the engine's threads sleep until something is due
+// instead of ticking.
+TEST_F(EngineCalls, IdleEngineWakesAtMostTwiceASecond)
+{
+    ASSERT_EQ(api().shutdown(), 0);
+    running_ = false;
+    const auto before = voluntarySwitches();
+    ASSERT_EQ(api().init(0, sipPort_), 0);
+    running_ = true;
+    ASSERT_EQ(registerAt(proxy->hostPort(), "alice", "alicepw"), 200);
+    std::this_thread::sleep_for(1s);
+
+    // The threads the start made (the one that stopped may still be ending).
+    auto engineThreads = [&before] {
+        auto now = voluntarySwitches();
+        std::erase_if(now, [&](const auto& entry) { return before.count(entry.first) > 0; });
+        return now;
+    };
+    const auto first = engineThreads();
+    ASSERT_FALSE(first.empty());
+    constexpr auto kWindow = 4s;
+    std::this_thread::sleep_for(kWindow);
+    long wakeUps = 0;
+    for (const auto& [thread, switches] : engineThreads())
+        wakeUps += switches - (first.count(thread) ? first.at(thread) : 0);
+    EXPECT_LE(wakeUps, 2 * std::chrono::duration_cast<std::chrono::seconds>(kWindow).count())
+        << "wake-ups of " << first.size() << " engine threads in " << kWindow.count() << " s";
 }
 
 TEST_F(EngineCalls, RecordingWritesAnEightKilohertzWav)

@@ -30,7 +30,13 @@
  * (message store, call history, ZRTP cache), no IPv6, and no network
  * monitoring (which connect()s a UDP socket to a public address every 5 s):
  * the network counts as reachable and the contact comes from the
- * registrar's channel.
+ * registrar's channel. Calls without sound devices build no echo canceller,
+ * equalizer, volume meters, flow control or local players (a conference
+ * gets the full set). Opus is offered mono, narrowband, with DTX and
+ * without in-band FEC (maxaveragebitrate 20000), and this side encodes it
+ * mono, narrowband, with DTX. Each call's media is built with an idle
+ * recorder: 5.1 cannot add one to media already running, and
+ * dll_callRecording_start must work at any time.
  *
  * Strings are NUL-terminated 8-bit text; the engine copies what it keeps.
  * Entry points whose result the dialer ignores return 0 on success and -1
@@ -47,6 +53,12 @@
  *                                         unanswered before 408 (default
  *                                         15000)
  *   ORVANTA_ENGINE_BIND_ADDRESS          local address for SIP (default all)
+ *   ORVANTA_ENGINE_LOAD_MORE=<list>      for measuring only: each named
+ *                                         saving above is left out, so the
+ *                                         SIP stack does what it does by
+ *                                         default: plugins, soundcards,
+ *                                         databases, ipv6, netmon, opus,
+ *                                         graph (comma-separated)
  */
 #ifndef ORVANTA_ENGINE_H
 #define ORVANTA_ENGINE_H
