@@ -6,7 +6,9 @@
 
 #include "EnginePeer.h"
 #include "Probe.h"
+#include "orvanta/Version.h"
 #include "peers/SipPeers.h"
+#include "platform/InstanceChannel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -76,27 +78,29 @@ struct Stage {
     ChildProcess delayedService;
     fs::path deployment;
     fs::path delayedDeployment;
-    std::string calleeUri() const
-    {
-        return "sip:" + std::string(kCallee) + "@" + proxy->hostPort();
-    }
 };
+
+std::string sipUri(const std::string& user, const std::string& hostPort)
+{
+    return "sip:" + user + "@" + hostPort;
+}
 
 // A running subject.
 class Session {
 public:
     virtual ~Session() = default;
     virtual int pid() = 0;
-    virtual bool placeCall(const std::string& uri) = 0;
+    // Calls user at the registrar.
+    virtual bool placeCall(const std::string& user, const std::string& registrar) = 0;
     virtual void hangUp() = 0;
 };
 
 class ProcessSession : public Session {
 public:
     int pid() override { return process.pid(); }
-    bool placeCall(const std::string& uri) override
+    bool placeCall(const std::string& user, const std::string& registrar) override
     {
-        return process.writeInput(callCommand + uri + "\n");
+        return process.writeInput(callCommand + sipUri(user, registrar) + "\n");
     }
     void hangUp() override { process.writeInput(hangUpCommand + "\n"); }
     ChildProcess process;
@@ -104,11 +108,38 @@ public:
     std::string hangUpCommand;
 };
 
+// The dialer takes calls the way a link or a second start hands them over:
+// through the running copy's channel; the callee hangs up.
+class DialerSession : public ProcessSession {
+public:
+    DialerSession(fs::path runtime, orvanta::test::Baresip& callee)
+            : channel_(orvanta::platform::instanceChannelPath(runtime, ORVANTA_PRODUCT_VERSION)),
+              callee_(callee)
+    {
+    }
+    bool placeCall(const std::string& user, const std::string&) override
+    {
+        using orvanta::platform::InstanceRequest;
+        return orvanta::platform::sendToRunningCopy(
+                   channel_,
+                   InstanceRequest{InstanceRequest::Kind::Dial, QString::fromStdString(user)},
+                   5s) == orvanta::platform::HandOverResult::Delivered;
+    }
+    void hangUp() override { callee_.command("hangup"); }
+
+private:
+    fs::path channel_;
+    orvanta::test::Baresip& callee_;
+};
+
 class BaresipSession : public Session {
 public:
     explicit BaresipSession(orvanta::test::Baresip::Options options) : phone(std::move(options)) {}
     int pid() override { return phone.pid(); }
-    bool placeCall(const std::string& uri) override { return phone.command("dial", uri).ok; }
+    bool placeCall(const std::string& user, const std::string& registrar) override
+    {
+        return phone.command("dial", sipUri(user, registrar)).ok;
+    }
     void hangUp() override { phone.command("hangup"); }
     orvanta::test::Baresip phone;
 };
@@ -172,6 +203,7 @@ Subject dialerSubject(const std::string& name, fs::path binDir)
     Subject subject;
     subject.name = name;
     subject.user = kDialerUser;
+    subject.calls = true;
     subject.stalls = true;
     subject.start = [binDir](Stage& stage, double& exec,
                              bool probeStalls) -> std::unique_ptr<Session> {
@@ -186,7 +218,7 @@ Subject dialerSubject(const std::string& name, fs::path binDir)
                        kDialerUser, kDialerPassword},
                       home / "records.log");
         records.waitForExit(10s);
-        auto session = std::make_unique<ProcessSession>();
+        auto session = std::make_unique<DialerSession>(home / "runtime", *stage.callee);
         std::vector<std::string> environment{
             "QT_QPA_PLATFORM=offscreen", "ORVANTA_DATA_DIR=" + (home / "data").string(),
             "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
@@ -330,8 +362,10 @@ void runSession(Stage& stage, const Subject& subject, Samples& samples)
     if (!subject.calls)
         return;
     const double command = orvanta::bench::wallClock();
-    if (!session->placeCall(stage.calleeUri()))
+    if (!session->placeCall(kCallee, stage.proxy->hostPort())) {
+        std::fprintf(stderr, "bench: %s did not take the call command\n", subject.name.c_str());
         return;
+    }
     const auto acked = waitForStamp(
         [&] { return orvanta::bench::ackAt(stage.proxy->output(), subject.user, command); }, 10s);
     if (!acked) {
