@@ -32,6 +32,8 @@ DialerCore::DialerCore(DeploymentSettings deployment, std::filesystem::path engi
           settings_(SettingsFeatureParts{engine_, starter_, session_, calls_, callLogTrimmer_},
                     QCoreApplication::applicationFilePath())
 {
+    // Meanwhile the windows are built.
+    engine_.loadInBackground();
     timers_.setTickHandler([this](int line) { calls_.calls().tickLine(line); });
     calls_.attach(events_);
     connect(&events_, &EngineEvents::registrationState, &session_, &Session::onRegistrationResult);

@@ -1,22 +1,48 @@
 #include "telephony/EngineHost.h"
 
+#include <QtConcurrent>
+
 namespace orvanta {
 
 EngineHost::~EngineHost()
 {
+    finishLoading();
     shutdown();
+}
+
+QFuture<bool> EngineHost::loadInBackground()
+{
+    if (!loadingStarted_) {
+        loadingStarted_ = true;
+        loading_ = QtConcurrent::run([this] { return library_.load(path_); });
+    }
+    return loading_;
+}
+
+void EngineHost::finishLoading() const
+{
+    if (loadingStarted_) {
+        loading_.waitForFinished();
+    }
 }
 
 bool EngineHost::load()
 {
+    finishLoading();
     return library_.isLoaded() || library_.load(path_);
+}
+
+bool EngineHost::isLoaded() const
+{
+    finishLoading();
+    return library_.isLoaded();
 }
 
 int EngineHost::init(int packetTime, int sipPort)
 {
     const int result = call(&EngineApi::init, packetTime, sipPort);
     // A refused start of an engine that already runs leaves it running.
-    running_ = library_.isLoaded() && (result == 0 || running_);
+    running_ = isLoaded() && (result == 0 || running_);
     return result;
 }
 
@@ -155,7 +181,7 @@ int EngineHost::setRtpEncryption2(int on, const char* key)
 
 void EngineHost::setCallbacks(const EngineCallbacks& callbacks)
 {
-    if (!library_.isLoaded()) {
+    if (!isLoaded()) {
         return;
     }
     const EngineApi& api = library_.api();

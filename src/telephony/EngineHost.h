@@ -3,6 +3,7 @@
 #include "telephony/Engine.h"
 #include "telephony/EngineLibrary.h"
 
+#include <QFuture>
 #include <filesystem>
 
 namespace orvanta {
@@ -16,12 +17,21 @@ public:
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
 
+    // Starts loading the library on a worker thread (once): loading the SIP
+    // stack's libraries takes a few hundred milliseconds. load() and
+    // isLoaded() wait for it; the future tells when it is done.
+    QFuture<bool> loadInBackground();
+
     // False when the library is missing or lacks entry points (error() says
     // which).
     bool load() override;
-    bool isLoaded() const override { return library_.isLoaded(); }
+    bool isLoaded() const override;
     bool isRunning() const override { return running_; }
-    const std::string& error() const { return library_.error(); }
+    const std::string& error() const
+    {
+        finishLoading();
+        return library_.error();
+    }
 
     int init(int packetTime, int sipPort) override;
     int registerAccount(const char* accountUri, const char* identityUri, const char* realm,
@@ -61,14 +71,18 @@ private:
     template <typename Function, typename... Args>
     int call(Function EngineApi::*entry, Args... args) const
     {
-        if (!library_.isLoaded()) {
+        if (!isLoaded()) {
             return -1;
         }
         return (library_.api().*entry)(args...);
     }
 
+    void finishLoading() const;
+
     std::filesystem::path path_;
     EngineLibrary library_;
+    mutable QFuture<bool> loading_;
+    bool loadingStarted_ = false;
     bool running_ = false;
 };
 
