@@ -502,10 +502,8 @@ const Callbacks& LinphoneEngine::listener() const
     return silent_ ? nobody : callbacks();
 }
 
-void LinphoneEngine::fallSilent()
+void LinphoneEngine::reportEveryCallEnded()
 {
-    if (recording_)
-        finishRecording(recording_->callId);
     for (auto& [id, record] : calls_)
         reportCallEnded(id, record);
     for (auto& leg : transferLegs_) {
@@ -514,6 +512,13 @@ void LinphoneEngine::fallSilent()
             listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
         }
     }
+}
+
+void LinphoneEngine::fallSilent()
+{
+    if (recording_)
+        finishRecording(recording_->callId);
+    reportEveryCallEnded();
     silent_ = true;
 }
 
@@ -525,24 +530,21 @@ void LinphoneEngine::shutdown()
     if (recording_)
         finishRecording(recording_->callId);
 
+    // Calls already reported ended may still be up on the wire.
     for (auto& [id, record] : calls_) {
-        if (!record.call || record.ended)
+        if (!record.call)
             continue;
-        if (record.incoming &&
-            linphone_call_get_state(record.call) == LinphoneCallStateIncomingReceived)
+        const LinphoneCallState state = linphone_call_get_state(record.call);
+        if (state == LinphoneCallStateEnd || state == LinphoneCallStateError ||
+            state == LinphoneCallStateReleased)
+            continue;
+        if (record.incoming && state == LinphoneCallStateIncomingReceived)
             linphone_call_decline(record.call, LinphoneReasonDeclined);
         else
             linphone_call_terminate(record.call);
     }
     iterateUntil([this] { return calls_.empty(); }, kCallEndBound);
-    for (auto& [id, record] : calls_)
-        reportCallEnded(id, record);
-    for (auto& leg : transferLegs_) {
-        if (!leg.ended) {
-            leg.ended = true;
-            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
-        }
-    }
+    reportEveryCallEnded();
 
     bool unregistering = false;
     for (auto& [id, account] : accounts_) {

@@ -116,6 +116,7 @@ private:
     void registrationChanged(LinphoneAccount* account, LinphoneRegistrationState state);
     void transferStateChanged(LinphoneCall* call, LinphoneCallState state);
     void reportCallEnded(int callId, Call& record);
+    void reportEveryCallEnded();
     void endTransferLegsOf(LinphoneCall* original);
     void finishRecording(int callId);
     void checkRegistrationDeadlines();

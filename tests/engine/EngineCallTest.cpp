@@ -389,7 +389,8 @@ TEST_F(EngineCalls, ShutdownEndsCallsAndAllowsANewStart)
     ASSERT_EQ(api().shutdown(), 0);
     running_ = false;
     EXPECT_EQ(events().callStates(callId).back(), ORVANTA_CALL_DISCONNECTED);
-    EXPECT_TRUE(bob->waitForEvent("CALL_CLOSED"));
+    // The BYE follows at once, though the engine stops behind the caller.
+    EXPECT_TRUE(bob->waitForEvent("CALL_CLOSED", 1s));
     EXPECT_TRUE(events().quietFor(500ms)) << "callback after shutdown";
     EXPECT_EQ(api().makeCall(accountId_, bob->uri().c_str()), -1);
 
