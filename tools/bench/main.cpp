@@ -626,6 +626,9 @@ int main(int argc, char** argv)
         callee.registrar = stage.proxy->hostPort();
         callee.autoAnswer = true;
         callee.codec = orvanta::test::Baresip::Options::Codec::Opus;
+        // The tone must outlast every measured call: a silent phone makes a
+        // call cheap for the other side.
+        callee.toneLength = std::chrono::seconds(options->callSeconds + 10);
         stage.callee = std::make_unique<orvanta::test::Baresip>(callee);
         if (!startSoundServer(stage)) {
             std::fprintf(stderr, "bench: the sound server did not start\n");

@@ -546,7 +546,7 @@ Baresip::Baresip(Options options)
         throw std::invalid_argument("baresip user and password must be letters and digits");
     const auto tone = dir_ / "tone.wav";
     const bool opus = options_.codec == Options::Codec::Opus;
-    writeToneWav(tone, std::chrono::seconds(20), opus ? 48000 : 8000, opus ? 2 : 1);
+    writeToneWav(tone, options_.toneLength, opus ? 48000 : 8000, opus ? 2 : 1);
     std::string tlsSettings;
     if (options_.tlsAndSrtp)
         tlsSettings =

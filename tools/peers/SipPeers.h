@@ -161,6 +161,8 @@ public:
         // G711 at 8 kHz, or opus at 48 kHz (the dialer's default offer has
         // no G711). The phone's tone source runs at the codec's rate.
         enum class Codec { G711, Opus } codec = Codec::G711;
+        // How long the tone plays in each call; the phone sends nothing after.
+        std::chrono::seconds toneLength{20};
         // Register over TLS (registrar is then the TLS address) and insist
         // on SRTP for media.
         bool tlsAndSrtp = false;
