@@ -334,6 +334,7 @@ Subject baresipSubject()
         options.password = user + "pw";
         options.registrar = stage.proxy->hostPort();
         options.codec = orvanta::test::Baresip::Options::Codec::Opus;
+        options.toneLength = std::chrono::seconds(stage.options.callSeconds + 10);
         auto session = std::make_unique<BaresipSession>(options);
         exec = session->phone.startedAt();
         return session;
