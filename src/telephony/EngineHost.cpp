@@ -14,7 +14,11 @@ QFuture<bool> EngineHost::loadInBackground()
 {
     if (!loadingStarted_) {
         loadingStarted_ = true;
-        loading_ = QtConcurrent::run([this] { return library_.load(path_); });
+        // A thread of its own that ends with the load, rather than one of the
+        // shared pool's, which would idle on for half a minute.
+        loader_.setMaxThreadCount(1);
+        loader_.setExpiryTimeout(0);
+        loading_ = QtConcurrent::run(&loader_, [this] { return library_.load(path_); });
     }
     return loading_;
 }

@@ -4,6 +4,7 @@
 #include "telephony/EngineLibrary.h"
 
 #include <QFuture>
+#include <QThreadPool>
 #include <filesystem>
 
 namespace orvanta {
@@ -81,6 +82,7 @@ private:
 
     std::filesystem::path path_;
     EngineLibrary library_;
+    QThreadPool loader_;
     mutable QFuture<bool> loading_;
     bool loadingStarted_ = false;
     bool running_ = false;

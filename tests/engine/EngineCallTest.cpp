@@ -370,6 +370,30 @@ TEST_F(EngineCalls, CodecPrioritiesDecideTheOfferOrder)
     EXPECT_TRUE(events().waitForCallState(callId, ORVANTA_CALL_DISCONNECTED, 3s));
 }
 
+// A telephone call needs no more of opus than mono narrowband, with silence
+// sent as DTX: the offer asks the peer for exactly that.
+TEST_F(EngineCalls, OpusIsOfferedMonoNarrowbandWithDtx)
+{
+    SippOfferCatcher callee;
+    const int callId = api().makeCall(accountId_, ("sip:x@" + callee.hostPort()).c_str());
+    const auto offer = callee.waitForOffer(5s);
+    std::string opus;
+    for (const auto& map : offer.rtpMaps) {
+        if (map.find(" opus/48000/2") != std::string::npos)
+            opus = map.substr(0, map.find(' ') + 1);
+    }
+    ASSERT_FALSE(opus.empty()) << offer.audioLine;
+    std::string parameters;
+    for (const auto& fmtp : offer.formatParameters) {
+        if (fmtp.rfind(opus, 0) == 0)
+            parameters = ";" + fmtp.substr(opus.size()) + ";";
+    }
+    for (const char* wanted : {";maxplaybackrate=8000;", ";stereo=0;", ";sprop-stereo=0;",
+                               ";usedtx=1;", ";useinbandfec=0;"})
+        EXPECT_NE(parameters.find(wanted), std::string::npos) << wanted << " in " << parameters;
+    EXPECT_TRUE(events().waitForCallState(callId, ORVANTA_CALL_DISCONNECTED, 3s));
+}
+
 TEST_F(EngineCalls, PacketTimeIsOffered)
 {
     ASSERT_EQ(api().shutdown(), 0);

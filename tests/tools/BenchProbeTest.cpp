@@ -58,6 +58,23 @@ TEST(BenchProbe, LongestStallCountsOnlyTheWindow)
     EXPECT_EQ(longestStallMs("", 0, 1e12), std::nullopt);
 }
 
+TEST(BenchProbe, CpuTimeKeepsWhatThreadsThatEndedMeanwhileUsed)
+{
+    ProcessSample before;
+    before.threadCpuSeconds = {{100, 1.0}, {101, 0.25}};
+    before.tickCpuSeconds = 1.25;
+    ProcessSample after = before;
+    // 102 started meanwhile: every thread is still there, precise counts.
+    after.threadCpuSeconds = {{100, 1.5}, {101, 0.25}, {102, 0.125}};
+    after.tickCpuSeconds = 1.87;
+    EXPECT_DOUBLE_EQ(cpuSecondsBetween(before, after), 0.625);
+    // 101 ended meanwhile: its time is gone from the counts, not from the
+    // process's ticks.
+    after.threadCpuSeconds = {{100, 1.5}};
+    after.tickCpuSeconds = 1.80;
+    EXPECT_DOUBLE_EQ(cpuSecondsBetween(before, after), 1.80 - 1.25);
+}
+
 TEST(BenchProbe, SwitchesCountThreadsThatStartedMeanwhileInFull)
 {
     ProcessSample before;

@@ -361,7 +361,7 @@ std::optional<std::pair<double, double>> measureWindow(int pid, int seconds)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!before || !after)
         return std::nullopt;
-    return std::make_pair((after->cpuSeconds - before->cpuSeconds) / elapsed * 100.0,
+    return std::make_pair(orvanta::bench::cpuSecondsBetween(*before, *after) / elapsed * 100.0,
                           static_cast<double>(orvanta::bench::switchesBetween(*before, *after)) /
                               elapsed);
 }

@@ -227,8 +227,10 @@ std::string SippRegistrar::hostPort() const
 
 namespace {
 
-// The "a=rtpmap:" values of the first SDP body in a sipp message trace.
-std::vector<std::string> rtpMapsOfFirstMessage(const std::filesystem::path& trace)
+// The values of one attribute ("a=rtpmap:") in the first SDP body of a sipp
+// message trace.
+std::vector<std::string> attributesOfFirstMessage(const std::filesystem::path& trace,
+                                                  const std::string& attribute)
 {
     std::ifstream in(trace);
     std::vector<std::string> maps;
@@ -241,8 +243,8 @@ std::vector<std::string> rtpMapsOfFirstMessage(const std::filesystem::path& trac
                 break;
             seenBody = true;
         }
-        if (seenBody && line.rfind("a=rtpmap:", 0) == 0)
-            maps.push_back(line.substr(9));
+        if (seenBody && line.rfind(attribute, 0) == 0)
+            maps.push_back(line.substr(attribute.size()));
     }
     return maps;
 }
@@ -297,7 +299,8 @@ SippOfferCatcher::Offer SippOfferCatcher::waitForOffer(std::chrono::milliseconds
             offer.audioLine = found.substr(0, split);
             if (split != std::string::npos && found.compare(split + 1, 8, "a=ptime:") == 0)
                 offer.packetTime = found.substr(split + 9);
-            offer.rtpMaps = rtpMapsOfFirstMessage(dir_ / "messages.log");
+            offer.rtpMaps = attributesOfFirstMessage(dir_ / "messages.log", "a=rtpmap:");
+            offer.formatParameters = attributesOfFirstMessage(dir_ / "messages.log", "a=fmtp:");
             return true;
         },
         timeout);

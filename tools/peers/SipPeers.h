@@ -64,9 +64,10 @@ public:
     int port() const { return port_; }
     std::string hostPort() const;
     struct Offer {
-        std::string audioLine;             // "m=audio ..."; empty when no INVITE came
-        std::string packetTime;            // the a=ptime value, if any
-        std::vector<std::string> rtpMaps;  // "a=rtpmap:" values in order ("8 PCMA/8000")
+        std::string audioLine;                      // "m=audio ..."; empty when no INVITE came
+        std::string packetTime;                     // the a=ptime value, if any
+        std::vector<std::string> rtpMaps;           // "a=rtpmap:" values in order ("8 PCMA/8000")
+        std::vector<std::string> formatParameters;  // "a=fmtp:" values ("96 stereo=0")
     };
     // The offer of the first INVITE.
     Offer waitForOffer(std::chrono::milliseconds timeout);
