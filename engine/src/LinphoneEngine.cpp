@@ -25,12 +25,12 @@ constexpr auto kUnregisterBound = std::chrono::milliseconds(2000);
 constexpr int kRtpPortSpan = 200;
 // A transfer whose outcome the transferee never reports counts as failed.
 constexpr auto kTransferBound = std::chrono::seconds(32);
-// While a call's media runs, its events (received DTMF, RTP timeouts) are
-// pumped only by iterating, so the thread ticks; a call still being set up
-// needs the core's once-a-second call timers only. Otherwise the thread
-// sleeps until a SIP message, a stack timer, a command or one of our
-// deadlines, and at the latest after kIdleWait. SIP messages end any of
-// these sleeps at once.
+// While a call's media runs, the media layer's event queue is drained only
+// by iterating, so the thread ticks (without it the media thread spends
+// twice the CPU); a call still being set up needs the core's once-a-second
+// call timers only. Otherwise the thread sleeps until a SIP message, a stack
+// timer, a command or one of our deadlines, and at the latest after
+// kIdleWait. SIP messages end any of these sleeps at once.
 constexpr auto kMediaTick = std::chrono::milliseconds(20);
 constexpr auto kSetUpWait = std::chrono::milliseconds(1000);
 constexpr auto kIdleWait = std::chrono::milliseconds(5000);

@@ -16,13 +16,14 @@
  * same loop watches, and the core's other work (linphone_core_iterate) runs
  * after every wake-up. Idle and registered it wakes for the refreshes only,
  * and at the latest every 5 s. While a call's media runs (early media
- * included) it also wakes every 20 ms, because the core pumps media events
- * (received DTMF, RTP timeouts) only when iterated; a call being set up
- * wakes once a second for the core's call timers. Every one of these sleeps
- * is a sleep in that loop, so SIP messages are handled as they arrive, also
- * during calls. liblinphone 5.1 hands out its main loop only through two
- * exported tester functions (linphone_core_get_sal, sal_get_stack_impl);
- * when they are missing the engine ticks every 20 ms.
+ * included) it also wakes every 20 ms, because the core drains the media
+ * layer's event queue only when iterated (without that tick the media thread
+ * was measured to spend twice the CPU); a call being set up wakes once a
+ * second for the core's call timers. Every one of these sleeps is a sleep in
+ * that loop, so SIP messages are handled as they arrive, also during calls.
+ * liblinphone 5.1 hands out its main loop only through two exported tester
+ * functions (linphone_core_get_sal, sal_get_stack_impl); when they are
+ * missing the engine ticks every 20 ms.
  *
  * What the engine leaves out: no mediastreamer plugins (an empty plugin
  * folder), no sound-card probing when null audio is asked or no sound system
