@@ -1,8 +1,10 @@
 #include "EngineSettings.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace orvanta::engine {
 
@@ -32,6 +34,27 @@ EngineSettings EngineSettings::fromEnvironment()
     }
     if (const char* value = variable("ORVANTA_ENGINE_BIND_ADDRESS"))
         settings.bindAddress = value;
+    if (const char* value = variable("ORVANTA_ENGINE_LOAD_MORE")) {
+        const std::string_view list = value;
+        const auto named = [list](std::string_view name) {
+            size_t start = 0;
+            while (start <= list.size()) {
+                const size_t end = std::min(list.find(',', start), list.size());
+                if (list.substr(start, end - start) == name)
+                    return true;
+                start = end + 1;
+            }
+            return false;
+        };
+        Savings& savings = settings.savings;
+        savings.emptyPluginFolder = !named("plugins");
+        savings.noCardProbe = !named("soundcards");
+        savings.noDatabases = !named("databases");
+        savings.noIpv6 = !named("ipv6");
+        savings.noNetworkMonitor = !named("netmon");
+        savings.lightOpus = !named("opus");
+        savings.nullAudioGraph = !named("graph");
+    }
     return settings;
 }
 

@@ -18,6 +18,19 @@ struct EngineSettings {
     // ORVANTA_ENGINE_BIND_ADDRESS: local address for SIP (default: all).
     std::string bindAddress;
 
+    // ORVANTA_ENGINE_LOAD_MORE=<name>,...: for measuring only, each named
+    // saving is left out and the SIP stack does what it does by default.
+    struct Savings {
+        bool emptyPluginFolder = true;  // "plugins"
+        bool noCardProbe = true;        // "soundcards"
+        bool noDatabases = true;        // "databases"
+        bool noIpv6 = true;             // "ipv6"
+        bool noNetworkMonitor = true;   // "netmon"
+        bool lightOpus = true;          // "opus"
+        bool nullAudioGraph = true;     // "graph"
+    };
+    Savings savings;
+
     static EngineSettings fromEnvironment();
 };
 

@@ -127,6 +127,12 @@ void EngineThread::wake()
 
 void EngineThread::stop(Command teardown)
 {
+    requestStop(std::move(teardown));
+    join();
+}
+
+void EngineThread::requestStop(Command teardown)
+{
     {
         std::lock_guard lock(mutex_);
         if (accepting_ && teardown)
@@ -135,6 +141,10 @@ void EngineThread::stop(Command teardown)
         stopping_ = true;
     }
     wake();
+}
+
+void EngineThread::join()
+{
     if (thread_.joinable() && !isCurrentThread())
         thread_.join();
 }

@@ -73,6 +73,9 @@ public:
     // ends the thread and waits for it. A thread whose setup is still running
     // finishes it first.
     void stop(Command teardown);
+    // stop() in two halves: the request returns at once, join() waits.
+    void requestStop(Command teardown);
+    void join();
 
     bool isCurrentThread() const;
 

@@ -7,11 +7,18 @@
 
 #include "orvanta/engine.h"
 
+#include <arpa/inet.h>
 #include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <vector>
 
 namespace orvanta::engine {
@@ -27,13 +34,52 @@ namespace {
 // Bounds every text argument: SIP URIs, names, passwords and message bodies.
 constexpr size_t kMaxText = 4096;
 
+// One start of the engine. Its thread sets the core up while the caller
+// goes on; work posted meanwhile waits for the setup.
 struct Runtime {
     std::unique_ptr<LinphoneEngine> engine;
     std::unique_ptr<EngineThread> thread;
+    int sipPort = 0;  // the explicit port asked for, 0 for any
+
+    // Accounts and calls handed out while the setup runs: a setup that fails
+    // drops their queued work and answers for them instead.
+    std::mutex startMutex;
+    bool ready = false;
+    bool failed = false;
+    std::vector<int> startingAccounts;
+    std::vector<int> startingCalls;
+
+    // Set once the engine has reported its last event.
+    std::mutex silentMutex;
+    std::condition_variable silentChanged;
+    bool silent = false;
+
+    void markSilent()
+    {
+        {
+            std::lock_guard lock(silentMutex);
+            silent = true;
+        }
+        silentChanged.notify_all();
+    }
+    void waitUntilSilent()
+    {
+        std::unique_lock lock(silentMutex);
+        silentChanged.wait(lock, [this] { return silent; });
+    }
+    bool hasFailed()
+    {
+        std::lock_guard lock(startMutex);
+        return failed;
+    }
 };
 
 std::mutex runtimeMutex;
 std::shared_ptr<Runtime> runtime;
+// The last engine dll_shutdown stopped, while it ends its calls, unregisters
+// and closes its sockets; the next start waits for it on its own thread, and
+// unloading the library waits for it here.
+std::shared_ptr<Runtime> retiring;
 std::atomic<int> nextCallId{1};
 std::atomic<int> nextAccountId{1};
 std::atomic<bool> encryptionOn{false};
@@ -59,13 +105,72 @@ std::shared_ptr<Runtime> current()
 }
 
 // Queues work for the engine; false when no engine is running.
-bool post(std::function<void(LinphoneEngine&)> work)
+bool post(const std::shared_ptr<Runtime>& running, std::function<void(LinphoneEngine&)> work)
 {
-    auto running = current();
     if (!running)
         return false;
     LinphoneEngine* engine = running->engine.get();
     return running->thread->post([engine, work = std::move(work)] { work(*engine); });
+}
+
+bool post(std::function<void(LinphoneEngine&)> work)
+{
+    return post(current(), std::move(work));
+}
+
+enum class Handed { Account, Call };
+
+// Queues the work that answers for a new account or call id; while the
+// engine is still starting, the id is noted so that a failed start can
+// answer for it.
+bool postFor(Handed kind, int id, std::function<void(LinphoneEngine&)> work)
+{
+    auto running = current();
+    if (!running)
+        return false;
+    std::lock_guard lock(running->startMutex);
+    if (running->failed || !post(running, std::move(work)))
+        return false;
+    if (!running->ready)
+        (kind == Handed::Account ? running->startingAccounts : running->startingCalls)
+            .push_back(id);
+    return true;
+}
+
+// On the engine thread of a start whose setup failed.
+void answerForStartingIds(Runtime& failed)
+{
+    std::vector<int> accounts, calls;
+    {
+        std::lock_guard lock(failed.startMutex);
+        failed.failed = true;
+        accounts.swap(failed.startingAccounts);
+        calls.swap(failed.startingCalls);
+    }
+    std::fprintf(stderr, "orvanta engine: the SIP engine could not start\n");
+    // Nothing can reach the registrar without a running engine.
+    for (int id : accounts)
+        callbacks().reportRegistration(id, 408);
+    for (int id : calls)
+        callbacks().reportCallState(id, ORVANTA_CALL_DISCONNECTED);
+    failed.markSilent();
+}
+
+// Whether another socket holds the UDP port the engine is asked to bind.
+bool udpPortTaken(int port, const std::string& bindAddress)
+{
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    if (bindAddress.empty() || ::inet_pton(AF_INET, bindAddress.c_str(), &address.sin_addr) != 1)
+        address.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool taken = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 &&
+                       errno == EADDRINUSE;
+    ::close(fd);
+    return taken;
 }
 
 bool validText(const char* text, bool mayBeEmpty = false)
@@ -107,35 +212,61 @@ extern "C" {
 ORVANTA_API int dll_init(int size, int sprt)
 {
     std::lock_guard lock(runtimeMutex);
-    if (runtime)
-        return -1;
-    // Encryption is chosen anew for every start.
-    encryptionOn = false;
-    auto fresh = std::make_shared<Runtime>();
-    fresh->engine = std::make_unique<LinphoneEngine>(EngineSettings::fromEnvironment(), nextCallId);
-    fresh->thread = std::make_unique<EngineThread>();
-    LinphoneEngine* engine = fresh->engine.get();
-    EngineThread* thread = fresh->thread.get();
+    if (runtime) {
+        if (!runtime->hasFailed())
+            return -1;
+        // A start that failed on its thread: that thread has ended.
+        runtime->thread->join();
+        runtime.reset();
+    }
     StartOptions options{size, sprt, {}};
     {
         std::lock_guard networkLock(networkMutex);
         options.network = network;
     }
+    const int sipPort = options.network.sipPort.value_or(options.sipPort);
+    const int explicitPort = sipPort > 0 && sipPort <= 65535 ? sipPort : 0;
+    EngineSettings settings = EngineSettings::fromEnvironment();
+    // A taken port is refused here, before anything is queued; the port of
+    // the engine still stopping is free by the time the new one binds.
+    const bool heldByStoppingEngine = retiring && retiring->sipPort == explicitPort;
+    if (explicitPort && !heldByStoppingEngine && udpPortTaken(explicitPort, settings.bindAddress))
+        return -1;
+    // Encryption is chosen anew for every start.
+    encryptionOn = false;
+    auto fresh = std::make_shared<Runtime>();
+    fresh->sipPort = explicitPort;
+    fresh->engine = std::make_unique<LinphoneEngine>(std::move(settings), nextCallId);
+    fresh->thread = std::make_unique<EngineThread>();
+    LinphoneEngine* engine = fresh->engine.get();
+    EngineThread* thread = fresh->thread.get();
+    Runtime* starting = fresh.get();
+    // The setup runs on the engine thread: the caller does not wait for the
+    // previous engine to finish stopping nor for the core to start.
     SoundDeviceNames devices;
     {
         std::lock_guard soundLock(soundMutex);
         devices = soundDevices;
     }
-    const auto setup = [engine, thread, options, devices] {
+    auto setup = [engine, thread, starting, options, devices,
+                  previous = std::move(retiring)]() mutable {
+        if (previous) {
+            previous->thread->join();
+            previous.reset();
+        }
         if (!engine->start(options))
             return false;
         engine->useSoundDevices(devices);
         thread->useSleeper(engine->sleeper());
+        std::lock_guard startLock(starting->startMutex);
+        starting->ready = true;
+        starting->startingAccounts.clear();
+        starting->startingCalls.clear();
         return true;
     };
-    if (!fresh->thread->start(
-            setup, {[engine] { engine->iterate(); }, [engine] { return engine->nextWait(); }}))
-        return -1;
+    fresh->thread->start(std::move(setup),
+                         {[engine] { engine->iterate(); }, [engine] { return engine->nextWait(); }},
+                         false, [starting] { answerForStartingIds(*starting); });
     runtime = std::move(fresh);
     return 0;
 }
@@ -150,8 +281,24 @@ ORVANTA_API int dll_shutdown(void)
             return -1;
         stopping = std::move(runtime);
     }
+    // The caller waits only for the engine to report every call ended and
+    // fall silent; ending the calls on the wire, unregistering and closing
+    // the core go on behind.
     LinphoneEngine* engine = stopping->engine.get();
-    stopping->thread->stop([engine] { engine->shutdown(); });
+    Runtime* silencing = stopping.get();
+    // Refused only by a start that failed, which falls silent by itself.
+    stopping->thread->post([engine, silencing] {
+        engine->fallSilent();
+        silencing->markSilent();
+    });
+    stopping->waitUntilSilent();
+    stopping->thread->requestStop([engine] { engine->shutdown(); });
+    std::lock_guard lock(runtimeMutex);
+    // Every start takes the engine stopped before it along, so this slot is
+    // free; should it not be, the older engine is waited for.
+    if (retiring)
+        retiring->thread->join();
+    retiring = std::move(stopping);
     return 0;
 }
 
@@ -174,7 +321,7 @@ ORVANTA_API int dll_registerAccount(const char* accountUri, const char* identity
     request.keepAliveSeconds = keep > 0 && keep <= 3600 ? keep : 0;
     request.encrypted = encryptionOn.load();
     const int accountId = nextAccountId.fetch_add(1);
-    if (!post([accountId, request](LinphoneEngine& engine) {
+    if (!postFor(Handed::Account, accountId, [accountId, request](LinphoneEngine& engine) {
             engine.registerAccount(accountId, request);
         }))
         return -1;
@@ -195,7 +342,7 @@ ORVANTA_API int dll_makeCall(int accountId, const char* targetUri)
         return -1;
     const int callId = nextCallId.fetch_add(1);
     std::string target = targetUri;
-    if (!post([callId, accountId, target](LinphoneEngine& engine) {
+    if (!postFor(Handed::Call, callId, [callId, accountId, target](LinphoneEngine& engine) {
             engine.makeCall(callId, accountId, target);
         }))
         return -1;
@@ -229,7 +376,7 @@ ORVANTA_API int dll_xferCall(int callId, const char* targetUri)
         return -1;
     const int legId = nextCallId.fetch_add(1);
     std::string target = targetUri;
-    return status(post([callId, legId, target](LinphoneEngine& engine) {
+    return status(postFor(Handed::Call, legId, [callId, legId, target](LinphoneEngine& engine) {
         engine.transferCall(callId, legId, target);
     }));
 }

@@ -27,11 +27,14 @@ constexpr auto kUnregisterBound = std::chrono::milliseconds(2000);
 constexpr int kRtpPortSpan = 200;
 // A transfer whose outcome the transferee never reports counts as failed.
 constexpr auto kTransferBound = std::chrono::seconds(32);
-// While a call exists the core's media events and call timers are pumped
-// only by iterating, so the thread ticks; otherwise it sleeps until a SIP
-// message, a stack timer, a command or one of our deadlines, and at the
-// latest after kIdleWait.
-constexpr auto kCallTick = std::chrono::milliseconds(20);
+// While a call's media runs, the media layer's event queue is drained only
+// by iterating, so the thread ticks (without it the media thread spends
+// twice the CPU); a call still being set up needs the core's once-a-second
+// call timers only. Otherwise the thread sleeps until a SIP message, a stack
+// timer, a command or one of our deadlines, and at the latest after
+// kIdleWait. SIP messages end any of these sleeps at once.
+constexpr auto kMediaTick = std::chrono::milliseconds(20);
+constexpr auto kSetUpWait = std::chrono::milliseconds(1000);
 constexpr auto kIdleWait = std::chrono::milliseconds(5000);
 // Without access to the SIP stack's main loop the thread ticks always.
 constexpr auto kFallbackTick = std::chrono::milliseconds(20);
@@ -182,6 +185,24 @@ std::vector<SoundCard> soundCardsOf(const LinphoneCore* core)
     return cards;
 }
 
+// States in which the call's media streams may run (early media included).
+bool hasMedia(LinphoneCallState state)
+{
+    switch (state) {
+    case LinphoneCallStateIncomingReceived:
+    case LinphoneCallStateOutgoingInit:
+    case LinphoneCallStateOutgoingProgress:
+    case LinphoneCallStateOutgoingRinging:
+    case LinphoneCallStateEnd:
+    case LinphoneCallStateError:
+    case LinphoneCallStateReleased:
+    case LinphoneCallStateIdle:
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool isLive(LinphoneCallState state)
 {
     switch (state) {
@@ -235,25 +256,33 @@ void LinphoneEngine::configureLogging()
 LinphoneConfig* LinphoneEngine::makeConfig(int sipPort) const
 {
     LinphoneConfig* config = linphone_factory_create_config(linphone_factory_get(), nullptr);
-    // No call history or ZRTP cache on disk: the application keeps its own
-    // records and encrypts with SRTP. Sending a message needs the message
-    // store, so it lives in memory.
-    linphone_config_set_string(config, "storage", "uri", ":memory:");
-    linphone_config_set_string(config, "storage", "call_logs_db_uri", "null");
-    linphone_config_set_string(config, "storage", "zrtp_secrets_db_uri", "null");
-    linphone_config_set_int(config, "misc", "store_chat_messages", 0);
-    // IPv4 only, decided before the transports open (without the migration
-    // mark the core drops use_ipv6 and turns IPv6 on), and the first
-    // transports are already the right ones rather than 5060 over UDP and TCP.
-    linphone_config_set_int(config, "sip", "ipv6_migration_done", 1);
-    linphone_config_set_int(config, "sip", "use_ipv6", 0);
+    const EngineSettings::Savings& savings = settings_.savings;
+    if (savings.noDatabases) {
+        // No call history or ZRTP cache on disk: the application keeps its
+        // own records and encrypts with SRTP. Sending a message needs the
+        // message store, so it lives in memory.
+        linphone_config_set_string(config, "storage", "uri", ":memory:");
+        linphone_config_set_string(config, "storage", "call_logs_db_uri", "null");
+        linphone_config_set_string(config, "storage", "zrtp_secrets_db_uri", "null");
+        linphone_config_set_int(config, "misc", "store_chat_messages", 0);
+    }
+    if (savings.noIpv6) {
+        // IPv4 only, decided before the transports open (without the
+        // migration mark the core drops use_ipv6 and turns IPv6 on).
+        linphone_config_set_int(config, "sip", "ipv6_migration_done", 1);
+        linphone_config_set_int(config, "sip", "use_ipv6", 0);
+    }
+    // The first transports are already the right ones rather than 5060 over
+    // UDP and TCP.
     linphone_config_set_int(config, "sip", "sip_port", sipPort);
     linphone_config_set_int(config, "sip", "sip_tcp_port", LC_SIP_TRANSPORT_DISABLED);
-    // The core would otherwise connect() a UDP socket to a public address
-    // every 5 s to watch its local address, and once more to guess a contact
-    // host; the registrar's channel gives the contact.
-    linphone_config_set_int(config, "sip", "auto_net_state_mon", 0);
-    linphone_config_set_int(config, "sip", "guess_hostname", 0);
+    if (savings.noNetworkMonitor) {
+        // The core would otherwise connect() a UDP socket to a public address
+        // every 5 s to watch its local address, and once more to guess a
+        // contact host; the registrar's channel gives the contact.
+        linphone_config_set_int(config, "sip", "auto_net_state_mon", 0);
+        linphone_config_set_int(config, "sip", "guess_hostname", 0);
+    }
     if (!settings_.bindAddress.empty())
         linphone_config_set_string(config, "sip", "bind_address", settings_.bindAddress.c_str());
     return config;
@@ -268,15 +297,18 @@ bool LinphoneEngine::start(const StartOptions& options)
     linphone_factory_set_config_dir(factory, dir.c_str());
     linphone_factory_set_data_dir(factory, dir.c_str());
     linphone_factory_set_download_dir(factory, dir.c_str());
-    // An empty plugin folder: the one plugin installed draws video and
-    // brings a second GUI toolkit into the process.
-    std::error_code ignored;
-    std::filesystem::create_directories(workDir_ / "plugins", ignored);
-    linphone_factory_set_msplugins_dir(factory, (workDir_ / "plugins").c_str());
+    if (settings_.savings.emptyPluginFolder) {
+        // An empty plugin folder: the one plugin installed draws video and
+        // brings a second GUI toolkit into the process.
+        std::error_code ignored;
+        std::filesystem::create_directories(workDir_ / "plugins", ignored);
+        linphone_factory_set_msplugins_dir(factory, (workDir_ / "plugins").c_str());
+    }
     // Probing sound cards costs tens of milliseconds and finds nothing when
     // null audio is asked or no sound system is there.
     noSoundDevices_ = settings_.nullAudio || !soundSystemPresent();
-    ms_snd_card_manager_bypass_soundcard_detection(noSoundDevices_ ? TRUE : FALSE);
+    ms_snd_card_manager_bypass_soundcard_detection(
+        noSoundDevices_ && settings_.savings.noCardProbe ? TRUE : FALSE);
 
     const int sipPort = options.network.sipPort.value_or(options.sipPort);
     const bool explicitPort = sipPort > 0 && sipPort <= 65535;
@@ -380,9 +412,9 @@ std::chrono::milliseconds LinphoneEngine::nextWait() const
     using std::chrono::milliseconds;
     if (!sleeper_)
         return kFallbackTick;
-    if (!calls_.empty() || shuttingDown_)
-        return kCallTick;
-    auto wait = kIdleWait;
+    if (shuttingDown_ || mediaRunning())
+        return kMediaTick;
+    auto wait = calls_.empty() ? kIdleWait : kSetUpWait;
     const auto now = std::chrono::steady_clock::now();
     auto until = [&](std::chrono::steady_clock::time_point deadline) {
         const auto left =
@@ -400,6 +432,19 @@ std::chrono::milliseconds LinphoneEngine::nextWait() const
     return wait;
 }
 
+bool LinphoneEngine::mediaRunning() const
+{
+    for (const auto& [id, record] : calls_) {
+        if (!record.call || record.ended)
+            continue;
+        // With STUN on, a call gathers its candidates through its streams
+        // before the first offer or answer.
+        if (stunOn_ || hasMedia(linphone_call_get_state(record.call)))
+            return true;
+    }
+    return false;
+}
+
 void LinphoneEngine::endSleep() const
 {
     if (sleeper_)
@@ -413,6 +458,8 @@ void LinphoneEngine::configureAudio()
     if (!noDevices)
         return;
     linphone_core_set_use_files(core_, TRUE);
+    nullAudio_ = true;
+    useLeanMedia(true);
     // Silence keeps RTP flowing: some peers ignore telephone events until
     // audio has arrived.
     const auto silence = workDir_ / "silence.wav";
@@ -488,6 +535,19 @@ void LinphoneEngine::applySoundDevices(bool moveCalls)
         moveCallStreams(used[SoundRole::Playback], used[SoundRole::Capture], kSoundLookupBound);
 }
 
+void LinphoneEngine::useLeanMedia(bool lean)
+{
+    if (!nullAudio_ || !settings_.savings.nullAudioGraph)
+        return;
+    // Without devices a call's media needs no echo canceller, equalizer,
+    // volume meters, flow control or local players: only loss concealment
+    // and the player that sends the silence (the recorder joins when a call
+    // asks for it). A conference's mixer needs the full set; calls read it
+    // when their media (re)starts.
+    linphone_config_set_string(linphone_core_get_config(core_), "sound", "features",
+                               lean ? "PLC|REMOTE_PLAYING" : "ALL");
+}
+
 void LinphoneEngine::iterate()
 {
     if (!core_)
@@ -510,6 +570,33 @@ void LinphoneEngine::iterateUntil(Condition done, std::chrono::milliseconds limi
     }
 }
 
+const Callbacks& LinphoneEngine::listener() const
+{
+    // Callbacks with nothing set: every event is dropped.
+    static const Callbacks nobody;
+    return silent_ ? nobody : callbacks();
+}
+
+void LinphoneEngine::reportEveryCallEnded()
+{
+    for (auto& [id, record] : calls_)
+        reportCallEnded(id, record);
+    for (auto& leg : transferLegs_) {
+        if (!leg.ended) {
+            leg.ended = true;
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+        }
+    }
+}
+
+void LinphoneEngine::fallSilent()
+{
+    if (recording_)
+        finishRecording(recording_->callId);
+    reportEveryCallEnded();
+    silent_ = true;
+}
+
 void LinphoneEngine::shutdown()
 {
     if (!core_)
@@ -518,24 +605,21 @@ void LinphoneEngine::shutdown()
     if (recording_)
         finishRecording(recording_->callId);
 
+    // Calls already reported ended may still be up on the wire.
     for (auto& [id, record] : calls_) {
-        if (!record.call || record.ended)
+        if (!record.call)
             continue;
-        if (record.incoming &&
-            linphone_call_get_state(record.call) == LinphoneCallStateIncomingReceived)
+        const LinphoneCallState state = linphone_call_get_state(record.call);
+        if (state == LinphoneCallStateEnd || state == LinphoneCallStateError ||
+            state == LinphoneCallStateReleased)
+            continue;
+        if (record.incoming && state == LinphoneCallStateIncomingReceived)
             linphone_call_decline(record.call, LinphoneReasonDeclined);
         else
             linphone_call_terminate(record.call);
     }
     iterateUntil([this] { return calls_.empty(); }, kCallEndBound);
-    for (auto& [id, record] : calls_)
-        reportCallEnded(id, record);
-    for (auto& leg : transferLegs_) {
-        if (!leg.ended) {
-            leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
-        }
-    }
+    reportEveryCallEnded();
 
     bool unregistering = false;
     for (auto& [id, account] : accounts_) {
@@ -621,7 +705,7 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
             linphone_address_unref(identity);
         if (account)
             linphone_address_unref(account);
-        callbacks().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
+        listener().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
         return;
     }
 
@@ -668,7 +752,7 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
     LinphoneAccount* created = linphone_core_create_account(core_, params);
     linphone_account_params_unref(params);
     if (!created) {
-        callbacks().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
+        listener().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
         return;
     }
     linphone_account_set_user_data(created,
@@ -678,7 +762,7 @@ void LinphoneEngine::registerAccount(int accountId, const AccountRequest& reques
     entry.awaitingResult = true;
     entry.deadline = std::chrono::steady_clock::now() + settings_.registerTimeout;
     if (linphone_core_add_account(core_, created) != 0) {
-        callbacks().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
+        listener().reportRegistration(accountId, ORVANTA_REG_ADDRESS_REFUSED);
         entry.awaitingResult = false;
         return;
     }
@@ -713,14 +797,14 @@ void LinphoneEngine::registrationChanged(LinphoneAccount* account, LinphoneRegis
         entry->timeoutReported = false;
         entry->registered = true;
         if (!shuttingDown_)
-            callbacks().reportRegistration(accountId, 200);
+            listener().reportRegistration(accountId, 200);
         break;
     case LinphoneRegistrationFailed:
         entry->registered = false;
         entry->awaitingResult = false;
         // A timeout already reported for this attempt stands for its failure.
         if (!entry->timeoutReported && !shuttingDown_)
-            callbacks().reportRegistration(accountId, registrationCode(account));
+            listener().reportRegistration(accountId, registrationCode(account));
         entry->timeoutReported = false;
         break;
     case LinphoneRegistrationCleared:
@@ -740,7 +824,7 @@ void LinphoneEngine::checkRegistrationDeadlines()
     for (auto& [id, entry] : accounts_) {
         if (entry.awaitingResult && !entry.timeoutReported && now >= entry.deadline) {
             entry.timeoutReported = true;
-            callbacks().reportRegistration(id, 408);
+            listener().reportRegistration(id, 408);
         }
     }
 }
@@ -779,8 +863,11 @@ int LinphoneEngine::idOf(LinphoneCall* call) const
 LinphoneCallParams* LinphoneEngine::callParams(LinphoneCall* call, int callId)
 {
     LinphoneCallParams* params = linphone_core_create_call_params(core_, call);
-    // The recorder needs its file before the media starts; a later
-    // dll_callRecording_start only switches it on.
+    // The recorder needs its file before the media starts: 5.1 builds it
+    // only when a call's media starts with one (the media layer refuses to
+    // add it to running media), so every call gets one and a later
+    // dll_callRecording_start only switches it on. Idle, it costs less than
+    // a call's CPU varies from run to run.
     const auto file = workDir_ / ("call-" + std::to_string(callId) + ".wav");
     linphone_call_params_set_record_file(params, file.c_str());
     calls_[callId].recordFile = file;
@@ -789,7 +876,7 @@ LinphoneCallParams* LinphoneEngine::callParams(LinphoneCall* call, int callId)
 
 void LinphoneEngine::reportCallEndedWithoutCall(int callId)
 {
-    callbacks().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
+    listener().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
 }
 
 void LinphoneEngine::makeCall(int callId, int accountId, const std::string& target)
@@ -812,7 +899,7 @@ void LinphoneEngine::makeCall(int callId, int accountId, const std::string& targ
     Call& record = calls_[callId];
     if (!record.call && call) {
         record.call = linphone_call_ref(call);
-        callbacks().reportCallState(callId, ORVANTA_CALL_CALLING);
+        listener().reportCallState(callId, ORVANTA_CALL_CALLING);
     }
     if (!record.call) {
         std::error_code error;
@@ -843,36 +930,36 @@ void LinphoneEngine::callStateChanged(LinphoneCall* call, LinphoneCallState stat
     Call& record = calls_[id];
     switch (state) {
     case LinphoneCallStateOutgoingInit:
-        callbacks().reportCallState(id, ORVANTA_CALL_CALLING);
+        listener().reportCallState(id, ORVANTA_CALL_CALLING);
         break;
     case LinphoneCallStateIncomingReceived:
         if (shuttingDown_) {
             linphone_call_decline(call, LinphoneReasonBusy);
             break;
         }
-        callbacks().reportIncoming(id, bareUri(linphone_call_get_remote_address(call)));
-        callbacks().reportCallState(id, ORVANTA_CALL_INCOMING);
+        listener().reportIncoming(id, bareUri(linphone_call_get_remote_address(call)));
+        listener().reportCallState(id, ORVANTA_CALL_INCOMING);
         break;
     case LinphoneCallStateOutgoingRinging:
     case LinphoneCallStateOutgoingEarlyMedia:
         if (!record.ringingReported && !record.answeredReported) {
             record.ringingReported = true;
-            callbacks().reportCallState(id, ORVANTA_CALL_RINGING);
+            listener().reportCallState(id, ORVANTA_CALL_RINGING);
         }
         break;
     case LinphoneCallStateConnected:
     case LinphoneCallStateStreamsRunning:
         if (!record.answeredReported) {
             record.answeredReported = true;
-            callbacks().reportCallState(id, ORVANTA_CALL_ANSWERING);
+            listener().reportCallState(id, ORVANTA_CALL_ANSWERING);
         }
         if (state == LinphoneCallStateStreamsRunning && !record.connectedReported) {
             record.connectedReported = true;
-            callbacks().reportCallState(id, ORVANTA_CALL_CONNECTED);
+            listener().reportCallState(id, ORVANTA_CALL_CONNECTED);
         }
         break;
     case LinphoneCallStatePaused:
-        callbacks().reportHoldConfirmed(id);
+        listener().reportHoldConfirmed(id);
         break;
     case LinphoneCallStateEnd:
     case LinphoneCallStateError:
@@ -889,6 +976,8 @@ void LinphoneEngine::callStateChanged(LinphoneCall* call, LinphoneCallState stat
             std::filesystem::remove(record.recordFile, error);
         linphone_call_unref(record.call);
         calls_.erase(id);
+        if (calls_.empty())
+            useLeanMedia(true);
         std::erase_if(transferLegs_,
                       [call](const TransferLeg& leg) { return leg.original == call; });
         break;
@@ -903,7 +992,7 @@ void LinphoneEngine::reportCallEnded(int callId, Call& record)
     if (record.ended)
         return;
     record.ended = true;
-    callbacks().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
+    listener().reportCallState(callId, ORVANTA_CALL_DISCONNECTED);
 }
 
 void LinphoneEngine::answerCall(int callId, int code)
@@ -928,7 +1017,7 @@ void LinphoneEngine::releaseCall(int callId)
     for (auto& leg : transferLegs_) {
         if (leg.legId == callId && !leg.ended) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
             return;
         }
     }
@@ -977,14 +1066,14 @@ void LinphoneEngine::transferCall(int callId, int legId, const std::string& targ
     }
     transferLegs_.push_back(TransferLeg{legId, record->call, false, false,
                                         std::chrono::steady_clock::now() + kTransferBound});
-    callbacks().reportCallState(legId, ORVANTA_CALL_CALLING);
+    listener().reportCallState(legId, ORVANTA_CALL_CALLING);
     const LinphoneStatus status = linphone_call_transfer_to(record->call, address);
     linphone_address_unref(address);
     if (status != 0) {
         for (auto& leg : transferLegs_) {
             if (leg.legId == legId && !leg.ended) {
                 leg.ended = true;
-                callbacks().reportCallState(legId, ORVANTA_CALL_DISCONNECTED);
+                listener().reportCallState(legId, ORVANTA_CALL_DISCONNECTED);
             }
         }
     }
@@ -1001,11 +1090,11 @@ void LinphoneEngine::transferStateChanged(LinphoneCall* call, LinphoneCallState 
         return;
     if (state == LinphoneCallStateConnected && !leg->connected) {
         leg->connected = true;
-        callbacks().reportCallState(leg->legId, ORVANTA_CALL_ANSWERING);
-        callbacks().reportCallState(leg->legId, ORVANTA_CALL_CONNECTED);
+        listener().reportCallState(leg->legId, ORVANTA_CALL_ANSWERING);
+        listener().reportCallState(leg->legId, ORVANTA_CALL_CONNECTED);
     } else if (state == LinphoneCallStateError) {
         leg->ended = true;
-        callbacks().reportCallState(leg->legId, ORVANTA_CALL_DISCONNECTED);
+        listener().reportCallState(leg->legId, ORVANTA_CALL_DISCONNECTED);
     }
 }
 
@@ -1015,7 +1104,7 @@ void LinphoneEngine::checkTransferDeadlines()
     for (auto& leg : transferLegs_) {
         if (!leg.ended && !leg.connected && now >= leg.deadline) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
         }
     }
 }
@@ -1026,7 +1115,7 @@ void LinphoneEngine::endTransferLegsOf(LinphoneCall* original)
     for (auto& leg : transferLegs_) {
         if (leg.original == original && !leg.ended) {
             leg.ended = true;
-            callbacks().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
+            listener().reportCallState(leg.legId, ORVANTA_CALL_DISCONNECTED);
         }
     }
 }
@@ -1047,6 +1136,7 @@ void LinphoneEngine::conference()
     }
     if (members.size() < 2)
         return;
+    useLeanMedia(false);
     LinphoneConference* conference = linphone_core_get_conference(core_);
     if (!conference) {
         LinphoneConferenceParams* params = linphone_core_create_conference_params(core_);
@@ -1106,6 +1196,16 @@ void LinphoneEngine::setCodecPriority(const std::string& codec, int priority)
     applyCodecOrder();
 }
 
+// Opus as a telephone call needs it: mono narrowband (calls end in 8 kHz
+// telephone networks, and recordings are 8 kHz), silence sent as DTX, no
+// in-band FEC. Asked of the peer in the offer or answer, so that it spends,
+// sends and makes this side decode far less, and applied to this side's
+// own encoder.
+constexpr const char* kOpusReceiving =
+    "maxplaybackrate=8000;sprop-maxcapturerate=8000;maxaveragebitrate=20000;stereo=0;"
+    "sprop-stereo=0;useinbandfec=0;usedtx=1";
+constexpr const char* kOpusSending = "maxplaybackrate=8000;stereo=0;usedtx=1";
+
 void LinphoneEngine::applyCodecOrder()
 {
     bctbx_list_t* types = linphone_core_get_audio_payload_types(core_);
@@ -1114,6 +1214,11 @@ void LinphoneEngine::applyCodecOrder()
     for (bctbx_list_t* item = types; item; item = bctbx_list_next(item)) {
         auto* type = static_cast<LinphonePayloadType*>(bctbx_list_get_data(item));
         const std::string name = codecName(type);
+        const char* mime = linphone_payload_type_get_mime_type(type);
+        if (settings_.savings.lightOpus && mime && strcasecmp(mime, "opus") == 0) {
+            linphone_payload_type_set_recv_fmtp(type, kOpusReceiving);
+            linphone_payload_type_set_send_fmtp(type, kOpusSending);
+        }
         if (!byName.emplace(name, type).second)
             continue;
         available.push_back({name, linphone_payload_type_enabled(type) == TRUE});
@@ -1203,7 +1308,7 @@ void LinphoneEngine::onDtmfReceived(LinphoneCore* core, LinphoneCall* call, int 
     if (!engine || engine->shuttingDown_)
         return;
     if (const int id = engine->idOf(call))
-        callbacks().reportDtmf(id, digit);
+        engine->listener().reportDtmf(id, digit);
 }
 
 void LinphoneEngine::onMessageReceived(LinphoneCore* core, LinphoneChatRoom*,
@@ -1213,8 +1318,8 @@ void LinphoneEngine::onMessageReceived(LinphoneCore* core, LinphoneChatRoom*,
     if (!engine || engine->shuttingDown_)
         return;
     const char* text = linphone_chat_message_get_utf8_text(message);
-    callbacks().reportMessage(bareUri(linphone_chat_message_get_from_address(message)),
-                              text ? text : "");
+    engine->listener().reportMessage(bareUri(linphone_chat_message_get_from_address(message)),
+                                     text ? text : "");
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Callbacks.h"
 #include "CodecPriorities.h"
 #include "EngineSettings.h"
 #include "MainLoopSleeper.h"
@@ -50,6 +51,9 @@ public:
     void iterate();
     std::chrono::milliseconds nextWait() const;
     Sleeper* sleeper() const { return sleeper_.get(); }
+    // Reports every call ended and drops every later event: what the
+    // application may still hear after it asked the engine to stop.
+    void fallSilent();
     // Ends every call, unregisters and stops the core, all within a bound.
     void shutdown();
 
@@ -104,6 +108,7 @@ private:
     };
 
     static LinphoneEngine* from(LinphoneCore* core);
+    const Callbacks& listener() const;
     static void onCallStateChanged(LinphoneCore*, LinphoneCall*, LinphoneCallState, const char*);
     static void onRegistrationChanged(LinphoneCore*, LinphoneAccount*, LinphoneRegistrationState,
                                       const char*);
@@ -115,6 +120,7 @@ private:
     void registrationChanged(LinphoneAccount* account, LinphoneRegistrationState state);
     void transferStateChanged(LinphoneCall* call, LinphoneCallState state);
     void reportCallEnded(int callId, Call& record);
+    void reportEveryCallEnded();
     void endTransferLegsOf(LinphoneCall* original);
     void finishRecording(int callId);
     void checkRegistrationDeadlines();
@@ -124,6 +130,7 @@ private:
     void configureNetwork(const NetworkOptions& network);
     void applyRtpPorts(int firstPort);
     void configureAudio();
+    void useLeanMedia(bool lean);
     void configureLogging();
     void applyCodecOrder();
     void applyEncryption(bool encrypted);
@@ -131,6 +138,7 @@ private:
     void updateRegisteredCount();
     LinphoneCallParams* callParams(LinphoneCall* call, int callId);
     void endSleep() const;
+    bool mediaRunning() const;
     Call* findCall(int callId);
     int idOf(LinphoneCall* call) const;
     Account* findAccount(int accountId);
@@ -141,6 +149,7 @@ private:
     EngineSettings settings_;
     std::unique_ptr<MainLoopSleeper> sleeper_;
     bool noSoundDevices_ = false;
+    bool nullAudio_ = false;
     std::optional<int> firstRtpPortOverride_;
     bool stunOn_ = false;
     std::atomic<int>& nextCallId_;
@@ -154,6 +163,7 @@ private:
     int pendingOutgoingId_ = 0;
     bool encrypted_ = false;
     bool shuttingDown_ = false;
+    bool silent_ = false;
     CodecPriorities priorities_;
     SoundDeviceNames soundDevices_;
     // The server's devices when the stack last made its sound cards.

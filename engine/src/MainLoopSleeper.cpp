@@ -15,8 +15,6 @@ namespace orvanta::engine {
 
 namespace {
 
-constexpr auto kTickOnly = std::chrono::milliseconds(20);
-
 using GetSal = void* (*)(const LinphoneCore*);
 using GetStack = belle_sip_stack_t* (*)(void*);
 
@@ -87,10 +85,9 @@ void MainLoopSleeper::detach()
 
 void MainLoopSleeper::sleep(std::chrono::milliseconds limit)
 {
-    // A call's short ticks wait on the eventfd alone: setting up a sleep in
-    // the SIP stack's loop 50 times a second costs more CPU than it saves,
-    // and the next round's iteration reads what arrived meanwhile.
-    if (!loop_ || limit <= kTickOnly) {
+    // Short ticks (a call's media) sleep in the SIP stack's loop too, so a
+    // SIP message is handled when it arrives rather than at the next tick.
+    if (!loop_) {
         pollfd wait{eventFd_, POLLIN, 0};
         if (::poll(&wait, 1, static_cast<int>(limit.count())) > 0)
             drain();

@@ -34,6 +34,8 @@ DialerCore::DialerCore(DeploymentSettings deployment, std::filesystem::path engi
           settings_(SettingsFeatureParts{engine_, starter_, session_, calls_, callLogTrimmer_},
                     QCoreApplication::applicationFilePath())
 {
+    // Meanwhile the windows are built.
+    engine_.loadInBackground();
     timers_.setTickHandler([this](int line) { calls_.calls().tickLine(line); });
     // Calls, their ring and their tones go to the devices the user chose,
     // or to the system default while a chosen one is missing.

@@ -63,7 +63,10 @@ public:
     DialerCore& operator=(const DialerCore&) = delete;
 
     // Loads the engine library (once per run); false when it is missing.
+    // The load starts on a worker thread when the core is made; engineLoaded()
+    // tells when it is done, and loadEngine() waits for it.
     bool loadEngine() { return starter_.load(); }
+    QFuture<bool> engineLoaded() { return engine_.loadInBackground(); }
     // The start-up's sign-in record: read before any window opens.
     void start(const SignInRecord& saved, bool autoSignIn);
 

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QFutureWatcher>
 
 namespace orvanta {
 
@@ -31,6 +32,18 @@ public:
 
     bool loadEngineLibrary() override
     {
+        // The library loads on a worker thread; the event loop runs while
+        // it finishes, so the GUI thread does not wait on it.
+        const QFuture<bool> loading = core_.engineLoaded();
+        if (!loading.isFinished()) {
+            QEventLoop loop;
+            QFutureWatcher<bool> watcher;
+            QObject::connect(&watcher, &QFutureWatcher<bool>::finished, &loop, &QEventLoop::quit);
+            watcher.setFuture(loading);
+            if (!loading.isFinished()) {
+                loop.exec();
+            }
+        }
         if (core_.loadEngine()) {
             return true;
         }

@@ -112,7 +112,13 @@ std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& line)
 
 std::filesystem::path instanceChannelPath(const std::string& name)
 {
-    return runtimeFolder() / "orvanta" / (name + ".socket");
+    return instanceChannelPath(runtimeFolder(), name);
+}
+
+std::filesystem::path instanceChannelPath(const std::filesystem::path& runtime,
+                                          const std::string& name)
+{
+    return runtime / "orvanta" / (name + ".socket");
 }
 
 // Its notifier and timer go with deleteLater: a connection ends inside

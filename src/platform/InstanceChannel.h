@@ -36,6 +36,9 @@ std::optional<InstanceRequest> decodeInstanceRequest(const QByteArray& line);
 // The channel's socket for the guard of that name, in a folder of its own
 // below the runtime folder: <runtime>/orvanta/<name>.socket.
 std::filesystem::path instanceChannelPath(const std::string& name);
+// The same for another process's runtime folder (the benchmark's dialer).
+std::filesystem::path instanceChannelPath(const std::filesystem::path& runtime,
+                                          const std::string& name);
 
 // The running copy's end: a local socket only its own user can reach. Each
 // connection sends one request and gets "ok" or "refused" back; peers of

@@ -1,31 +1,62 @@
 #include "telephony/EngineHost.h"
 
+#include <QtConcurrent>
+
 namespace orvanta {
 
 EngineHost::~EngineHost()
 {
+    finishLoading();
     shutdown();
+}
+
+QFuture<bool> EngineHost::loadInBackground()
+{
+    if (!loadingStarted_) {
+        loadingStarted_ = true;
+        // A thread of its own that ends with the load, rather than one of the
+        // shared pool's, which would idle on for half a minute.
+        loader_.setMaxThreadCount(1);
+        loader_.setExpiryTimeout(0);
+        loading_ = QtConcurrent::run(&loader_, [this] { return library_.load(path_); });
+    }
+    return loading_;
+}
+
+void EngineHost::finishLoading() const
+{
+    if (loadingStarted_) {
+        loading_.waitForFinished();
+    }
 }
 
 bool EngineHost::load()
 {
-    if (library_.isLoaded()) {
-        return true;
-    }
-    if (!library_.load(path_)) {
+    finishLoading();
+    if (!library_.isLoaded() && !library_.load(path_)) {
         return false;
     }
-    for (const auto& [role, device] : audioDevices_) {
-        call(&EngineApi::setAudioDevice, role, device.c_str());
+    // Devices chosen before the library was there are handed over once.
+    if (!audioDevicesGiven_) {
+        audioDevicesGiven_ = true;
+        for (const auto& [role, device] : audioDevices_) {
+            call(&EngineApi::setAudioDevice, role, device.c_str());
+        }
     }
     return true;
+}
+
+bool EngineHost::isLoaded() const
+{
+    finishLoading();
+    return library_.isLoaded();
 }
 
 int EngineHost::init(int packetTime, int sipPort)
 {
     const int result = call(&EngineApi::init, packetTime, sipPort);
     // A refused start of an engine that already runs leaves it running.
-    running_ = library_.isLoaded() && (result == 0 || running_);
+    running_ = isLoaded() && (result == 0 || running_);
     return result;
 }
 
@@ -137,6 +168,12 @@ int EngineHost::setAudioDevice(int role, const char* deviceName)
         return -1;
     }
     audioDevices_[role] = deviceName ? deviceName : "";
+    // The caller does not wait for a library still loading: load() hands
+    // the choice over.
+    if (loadingStarted_ && !loading_.isFinished()) {
+        audioDevicesGiven_ = false;
+        return -1;
+    }
     return call(&EngineApi::setAudioDevice, role, deviceName);
 }
 
@@ -178,7 +215,7 @@ int EngineHost::setRtpEncryption2(int on, const char* key)
 
 void EngineHost::setCallbacks(const EngineCallbacks& callbacks)
 {
-    if (!library_.isLoaded()) {
+    if (!isLoaded()) {
         return;
     }
     const EngineApi& api = library_.api();

@@ -3,6 +3,8 @@
 #include "telephony/Engine.h"
 #include "telephony/EngineLibrary.h"
 
+#include <QFuture>
+#include <QThreadPool>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -18,12 +20,21 @@ public:
     EngineHost(const EngineHost&) = delete;
     EngineHost& operator=(const EngineHost&) = delete;
 
+    // Starts loading the library on a worker thread (once): loading the SIP
+    // stack's libraries takes a few hundred milliseconds. load() and
+    // isLoaded() wait for it; the future tells when it is done.
+    QFuture<bool> loadInBackground();
+
     // False when the library is missing or lacks entry points (error() says
     // which).
     bool load() override;
-    bool isLoaded() const override { return library_.isLoaded(); }
+    bool isLoaded() const override;
     bool isRunning() const override { return running_; }
-    const std::string& error() const { return library_.error(); }
+    const std::string& error() const
+    {
+        finishLoading();
+        return library_.error();
+    }
 
     int init(int packetTime, int sipPort) override;
     int registerAccount(const char* accountUri, const char* identityUri, const char* realm,
@@ -68,15 +79,21 @@ private:
     int call(Function EngineApi::*entry, Args... args) const
     {
         // Optional entry points an older library lacks are null.
-        if (!library_.isLoaded() || !(library_.api().*entry)) {
+        if (!isLoaded() || !(library_.api().*entry)) {
             return -1;
         }
         return (library_.api().*entry)(args...);
     }
 
+    void finishLoading() const;
+
     std::filesystem::path path_;
     EngineLibrary library_;
     std::map<int, std::string> audioDevices_;
+    bool audioDevicesGiven_ = false;
+    QThreadPool loader_;
+    mutable QFuture<bool> loading_;
+    bool loadingStarted_ = false;
     bool running_ = false;
 };
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -264,6 +266,51 @@ TEST_F(EngineCalls, ConferenceJoinsBothCallsAndSurvivesAMemberLeaving)
     EXPECT_TRUE(events().waitForCallState(second, ORVANTA_CALL_DISCONNECTED, 3s));
 }
 
+// Voluntary context switches of this process's threads, by thread id.
+std::map<int, long> voluntarySwitches()
+{
+    std::map<int, long> switches;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                switches[std::stoi(task.path().filename())] = std::stol(line.substr(24));
+        }
+    }
+    return switches;
+}
+
+// Registered and idle, the engine's threads sleep until something is due
+// instead of ticking.
+TEST_F(EngineCalls, IdleEngineWakesAtMostTwiceASecond)
+{
+    ASSERT_EQ(api().shutdown(), 0);
+    running_ = false;
+    const auto before = voluntarySwitches();
+    ASSERT_EQ(api().init(0, sipPort_), 0);
+    running_ = true;
+    ASSERT_EQ(registerAt(proxy->hostPort(), "alice", "alicepw"), 200);
+    std::this_thread::sleep_for(1s);
+
+    // The threads the start made (the one that stopped may still be ending).
+    auto engineThreads = [&before] {
+        auto now = voluntarySwitches();
+        std::erase_if(now, [&](const auto& entry) { return before.count(entry.first) > 0; });
+        return now;
+    };
+    const auto first = engineThreads();
+    ASSERT_FALSE(first.empty());
+    constexpr auto kWindow = 4s;
+    std::this_thread::sleep_for(kWindow);
+    long wakeUps = 0;
+    for (const auto& [thread, switches] : engineThreads())
+        wakeUps += switches - (first.count(thread) ? first.at(thread) : 0);
+    EXPECT_LE(wakeUps, 2 * std::chrono::duration_cast<std::chrono::seconds>(kWindow).count())
+        << "wake-ups of " << first.size() << " engine threads in " << kWindow.count() << " s";
+}
+
 TEST_F(EngineCalls, RecordingWritesAnEightKilohertzWav)
 {
     TempDir dir;
@@ -323,6 +370,30 @@ TEST_F(EngineCalls, CodecPrioritiesDecideTheOfferOrder)
     EXPECT_TRUE(events().waitForCallState(callId, ORVANTA_CALL_DISCONNECTED, 3s));
 }
 
+// A telephone call needs no more of opus than mono narrowband, with silence
+// sent as DTX: the offer asks the peer for exactly that.
+TEST_F(EngineCalls, OpusIsOfferedMonoNarrowbandWithDtx)
+{
+    SippOfferCatcher callee;
+    const int callId = api().makeCall(accountId_, ("sip:x@" + callee.hostPort()).c_str());
+    const auto offer = callee.waitForOffer(5s);
+    std::string opus;
+    for (const auto& map : offer.rtpMaps) {
+        if (map.find(" opus/48000/2") != std::string::npos)
+            opus = map.substr(0, map.find(' ') + 1);
+    }
+    ASSERT_FALSE(opus.empty()) << offer.audioLine;
+    std::string parameters;
+    for (const auto& fmtp : offer.formatParameters) {
+        if (fmtp.rfind(opus, 0) == 0)
+            parameters = ";" + fmtp.substr(opus.size()) + ";";
+    }
+    for (const char* wanted : {";maxplaybackrate=8000;", ";stereo=0;", ";sprop-stereo=0;",
+                               ";usedtx=1;", ";useinbandfec=0;"})
+        EXPECT_NE(parameters.find(wanted), std::string::npos) << wanted << " in " << parameters;
+    EXPECT_TRUE(events().waitForCallState(callId, ORVANTA_CALL_DISCONNECTED, 3s));
+}
+
 TEST_F(EngineCalls, PacketTimeIsOffered)
 {
     ASSERT_EQ(api().shutdown(), 0);
@@ -342,7 +413,8 @@ TEST_F(EngineCalls, ShutdownEndsCallsAndAllowsANewStart)
     ASSERT_EQ(api().shutdown(), 0);
     running_ = false;
     EXPECT_EQ(events().callStates(callId).back(), ORVANTA_CALL_DISCONNECTED);
-    EXPECT_TRUE(bob->waitForEvent("CALL_CLOSED"));
+    // The BYE follows at once, though the engine stops behind the caller.
+    EXPECT_TRUE(bob->waitForEvent("CALL_CLOSED", 1s));
     EXPECT_TRUE(events().quietFor(500ms)) << "callback after shutdown";
     EXPECT_EQ(api().makeCall(accountId_, bob->uri().c_str()), -1);
 

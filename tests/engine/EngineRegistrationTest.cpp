@@ -96,8 +96,9 @@ TEST_F(EngineWithoutAccount, RefusesWhatNeedsAnAccountOrARunningEngine)
 
 TEST_F(EngineWithoutAccount, ListsItsCodecs)
 {
+    // The list comes once the engine thread has started the core.
+    ASSERT_TRUE(waitUntil([] { return api().getNumOfCodecs() > 3; }, 5s));
     const int count = api().getNumOfCodecs();
-    ASSERT_GT(count, 3);
     std::vector<std::string> names;
     for (int i = 0; i < count; ++i) {
         char name[64];

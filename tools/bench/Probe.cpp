@@ -70,30 +70,41 @@ std::optional<ProcessSample> sampleProcess(int pid)
             stime = std::atol(field.c_str());
     }
     ProcessSample sample;
-    // Clock ticks are 10 ms: too coarse for an idle process. The scheduler's
-    // own count (nanoseconds) of each live thread is used when present.
-    sample.cpuSeconds =
+    sample.tickCpuSeconds =
         static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    double scheduled = 0;
-    bool haveSchedstat = true;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator(proc / "task", error)) {
+        const int thread = std::atoi(task.path().filename().c_str());
         const std::string schedstat = readFile(task.path() / "schedstat");
-        if (schedstat.empty())
-            haveSchedstat = false;
-        scheduled += std::atof(schedstat.c_str()) / 1e9;
+        if (!schedstat.empty())
+            sample.threadCpuSeconds[thread] = std::atof(schedstat.c_str()) / 1e9;
         const long switches =
             fieldKb("\n" + readFile(task.path() / "status"), "voluntary_ctxt_switches");
         if (switches >= 0)
-            sample.voluntarySwitches[std::atoi(task.path().filename().c_str())] = switches;
+            sample.voluntarySwitches[thread] = switches;
     }
-    if (haveSchedstat && scheduled > 0)
-        sample.cpuSeconds = scheduled;
     sample.rssKb = fieldKb("\n" + readFile(proc / "status"), "VmRSS");
     const std::string rollup = "\n" + readFile(proc / "smaps_rollup");
     sample.pssKb = fieldKb(rollup, "Pss");
     sample.anonymousKb = fieldKb(rollup, "Anonymous");
     return sample;
+}
+
+double cpuSecondsBetween(const ProcessSample& before, const ProcessSample& after)
+{
+    // Clock ticks are 10 ms: too coarse for an idle process, so the
+    // scheduler's counts serve whenever they cover every thread.
+    bool threadEnded = before.threadCpuSeconds.empty();
+    for (const auto& [thread, seconds] : before.threadCpuSeconds)
+        threadEnded = threadEnded || !after.threadCpuSeconds.count(thread);
+    if (threadEnded)
+        return after.tickCpuSeconds - before.tickCpuSeconds;
+    double total = 0;
+    for (const auto& [thread, seconds] : after.threadCpuSeconds) {
+        const auto earlier = before.threadCpuSeconds.find(thread);
+        total += seconds - (earlier == before.threadCpuSeconds.end() ? 0 : earlier->second);
+    }
+    return total;
 }
 
 long switchesBetween(const ProcessSample& before, const ProcessSample& after)

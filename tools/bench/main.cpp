@@ -6,7 +6,9 @@
 
 #include "EnginePeer.h"
 #include "Probe.h"
+#include "orvanta/Version.h"
 #include "peers/SipPeers.h"
+#include "platform/InstanceChannel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -42,7 +44,8 @@ struct Options {
     int provisioningDelayMs = 3000;
     bool json = false;
     fs::path binDir;
-    fs::path compareBinDir;  // a second build of the dialer and its engine
+    fs::path compareBinDir;             // a second build of the dialer and its engine
+    std::vector<std::string> loadMore;  // engine savings measured one by one
     std::vector<std::string> only;
 };
 
@@ -74,29 +77,33 @@ struct Stage {
     std::unique_ptr<orvanta::test::Baresip> callee;
     ChildProcess service;
     ChildProcess delayedService;
+    ChildProcess soundServer;
+    fs::path soundSocket;
     fs::path deployment;
     fs::path delayedDeployment;
-    std::string calleeUri() const
-    {
-        return "sip:" + std::string(kCallee) + "@" + proxy->hostPort();
-    }
 };
+
+std::string sipUri(const std::string& user, const std::string& hostPort)
+{
+    return "sip:" + user + "@" + hostPort;
+}
 
 // A running subject.
 class Session {
 public:
     virtual ~Session() = default;
     virtual int pid() = 0;
-    virtual bool placeCall(const std::string& uri) = 0;
+    // Calls user at the registrar.
+    virtual bool placeCall(const std::string& user, const std::string& registrar) = 0;
     virtual void hangUp() = 0;
 };
 
 class ProcessSession : public Session {
 public:
     int pid() override { return process.pid(); }
-    bool placeCall(const std::string& uri) override
+    bool placeCall(const std::string& user, const std::string& registrar) override
     {
-        return process.writeInput(callCommand + uri + "\n");
+        return process.writeInput(callCommand + sipUri(user, registrar) + "\n");
     }
     void hangUp() override { process.writeInput(hangUpCommand + "\n"); }
     ChildProcess process;
@@ -104,11 +111,38 @@ public:
     std::string hangUpCommand;
 };
 
+// The dialer takes calls the way a link or a second start hands them over:
+// through the running copy's channel; the callee hangs up.
+class DialerSession : public ProcessSession {
+public:
+    DialerSession(fs::path runtime, orvanta::test::Baresip& callee)
+            : channel_(orvanta::platform::instanceChannelPath(runtime, ORVANTA_PRODUCT_VERSION)),
+              callee_(callee)
+    {
+    }
+    bool placeCall(const std::string& user, const std::string&) override
+    {
+        using orvanta::platform::InstanceRequest;
+        return orvanta::platform::sendToRunningCopy(
+                   channel_,
+                   InstanceRequest{InstanceRequest::Kind::Dial, QString::fromStdString(user)},
+                   5s) == orvanta::platform::HandOverResult::Delivered;
+    }
+    void hangUp() override { callee_.command("hangup"); }
+
+private:
+    fs::path channel_;
+    orvanta::test::Baresip& callee_;
+};
+
 class BaresipSession : public Session {
 public:
     explicit BaresipSession(orvanta::test::Baresip::Options options) : phone(std::move(options)) {}
     int pid() override { return phone.pid(); }
-    bool placeCall(const std::string& uri) override { return phone.command("dial", uri).ok; }
+    bool placeCall(const std::string& user, const std::string& registrar) override
+    {
+        return phone.command("dial", sipUri(user, registrar)).ok;
+    }
     void hangUp() override { phone.command("hangup"); }
     orvanta::test::Baresip phone;
 };
@@ -152,6 +186,29 @@ std::string scenario(int provisioningDelayMs)
            kDialerPassword + "\",\"sipPassword\":\"" + kDialerSipPassword + "\"}]" + faults + "}";
 }
 
+// A sound server with null devices for the dialer: without a microphone its
+// call button asks the user first, which nobody answers here. The engine
+// itself runs on null audio all the same.
+bool startSoundServer(Stage& stage)
+{
+    const fs::path dir = stage.dir / "sound";
+    fs::create_directories(dir / "home");
+    fs::create_directories(dir / "run");
+    stage.soundSocket = dir / "run" / "pulse.sock";
+    const std::vector<std::string> environment{"HOME=" + (dir / "home").string(),
+                                               "XDG_RUNTIME_DIR=" + (dir / "run").string()};
+    if (!stage.soundServer.start(
+            "pulseaudio",
+            {"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no", "--system=no",
+             "-L",
+             "module-native-protocol-unix auth-anonymous=1 socket=" + stage.soundSocket.string(),
+             "-L", "module-null-sink sink_name=spk", "-L", "module-null-sink sink_name=micfeed",
+             "-L", "module-remap-source master=micfeed.monitor source_name=mic"},
+            dir / "pulseaudio.log", ChildProcess::Input::Null, environment))
+        return false;
+    return orvanta::test::waitUntil([&] { return fs::exists(stage.soundSocket); }, 10s);
+}
+
 bool startService(Stage& stage, ChildProcess& service, int delayMs, const std::string& name,
                   fs::path& deployment)
 {
@@ -172,6 +229,7 @@ Subject dialerSubject(const std::string& name, fs::path binDir)
     Subject subject;
     subject.name = name;
     subject.user = kDialerUser;
+    subject.calls = true;
     subject.stalls = true;
     subject.start = [binDir](Stage& stage, double& exec,
                              bool probeStalls) -> std::unique_ptr<Session> {
@@ -186,12 +244,15 @@ Subject dialerSubject(const std::string& name, fs::path binDir)
                        kDialerUser, kDialerPassword},
                       home / "records.log");
         records.waitForExit(10s);
-        auto session = std::make_unique<ProcessSession>();
+        auto session = std::make_unique<DialerSession>(home / "runtime", *stage.callee);
         std::vector<std::string> environment{
-            "QT_QPA_PLATFORM=offscreen", "ORVANTA_DATA_DIR=" + (home / "data").string(),
+            "QT_QPA_PLATFORM=offscreen",
+            "ORVANTA_DATA_DIR=" + (home / "data").string(),
             "XDG_RUNTIME_DIR=" + (home / "runtime").string(),
             "ORVANTA_DEPLOYMENT=" +
-                (probeStalls ? stage.delayedDeployment : stage.deployment).string()};
+                (probeStalls ? stage.delayedDeployment : stage.deployment).string(),
+            "PULSE_SERVER=unix:" + stage.soundSocket.string(),
+            "ORVANTA_ENGINE_NULL_AUDIO=1"};
         if (probeStalls)
             environment.push_back("ORVANTA_EVENT_LOOP_PROBE=" + (home / "probe.log").string());
         exec = orvanta::bench::wallClock();
@@ -203,23 +264,27 @@ Subject dialerSubject(const std::string& name, fs::path binDir)
     return subject;
 }
 
-// libOrvanta.so on its own, driven by this program in a child process.
-Subject engineSubject(const std::string& name, fs::path binDir)
+// libOrvanta.so on its own, driven by this program in a child process;
+// with loadMore, one of the engine's savings left out (see engine.h).
+Subject engineSubject(const std::string& name, fs::path binDir, std::string loadMore = {})
 {
     Subject subject;
     subject.name = name;
     subject.user = "engine1";
     subject.calls = true;
-    subject.start = [binDir, user = subject.user](Stage& stage, double& exec,
-                                                  bool) -> std::unique_ptr<Session> {
+    subject.start = [binDir, loadMore, user = subject.user](Stage& stage, double& exec,
+                                                            bool) -> std::unique_ptr<Session> {
         auto session = std::make_unique<ProcessSession>();
         session->callCommand = "call ";
         session->hangUpCommand = "hangup";
+        std::vector<std::string> environment;
+        if (!loadMore.empty())
+            environment.push_back("ORVANTA_ENGINE_LOAD_MORE=" + loadMore);
         exec = orvanta::bench::wallClock();
         if (!session->process.start(
                 fs::canonical("/proc/self/exe").string(),
                 {"--engine-peer", binDir.string(), stage.proxy->hostPort(), user, user + "pw"},
-                stage.dir / (user + ".log"), ChildProcess::Input::OpenPipe))
+                stage.dir / (user + ".log"), ChildProcess::Input::OpenPipe, environment))
             return nullptr;
         return session;
     };
@@ -269,6 +334,7 @@ Subject baresipSubject()
         options.password = user + "pw";
         options.registrar = stage.proxy->hostPort();
         options.codec = orvanta::test::Baresip::Options::Codec::Opus;
+        options.toneLength = std::chrono::seconds(stage.options.callSeconds + 10);
         auto session = std::make_unique<BaresipSession>(options);
         exec = session->phone.startedAt();
         return session;
@@ -295,7 +361,7 @@ std::optional<std::pair<double, double>> measureWindow(int pid, int seconds)
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     if (!before || !after)
         return std::nullopt;
-    return std::make_pair((after->cpuSeconds - before->cpuSeconds) / elapsed * 100.0,
+    return std::make_pair(orvanta::bench::cpuSecondsBetween(*before, *after) / elapsed * 100.0,
                           static_cast<double>(orvanta::bench::switchesBetween(*before, *after)) /
                               elapsed);
 }
@@ -330,8 +396,10 @@ void runSession(Stage& stage, const Subject& subject, Samples& samples)
     if (!subject.calls)
         return;
     const double command = orvanta::bench::wallClock();
-    if (!session->placeCall(stage.calleeUri()))
+    if (!session->placeCall(kCallee, stage.proxy->hostPort())) {
+        std::fprintf(stderr, "bench: %s did not take the call command\n", subject.name.c_str());
         return;
+    }
     const auto acked = waitForStamp(
         [&] { return orvanta::bench::ackAt(stage.proxy->output(), subject.user, command); }, 10s);
     if (!acked) {
@@ -459,8 +527,11 @@ int usage()
     std::fprintf(stderr, "usage: orvanta-bench [--rounds N] [--idle-seconds S] [--call-seconds S]\n"
                          "                     [--settle-seconds S] [--provisioning-delay-ms MS]\n"
                          "                     [--only NAME,...] [--compare-bin DIR] [--json]\n"
+                         "                     [--load-more SAVING,...]\n"
                          "subjects: dialer, engine, linphonec, baresip (with --compare-bin also\n"
-                         "dialer@DIR's build and engine@ that build)\n");
+                         "dialer@before and engine@before from that build; with --load-more an\n"
+                         "engine+SAVING for each saving left out, as ORVANTA_ENGINE_LOAD_MORE\n"
+                         "names them)\n");
     return 2;
 }
 
@@ -495,11 +566,11 @@ std::optional<Options> parse(int argc, char** argv)
                 return std::nullopt;
         } else if (arg == "--compare-bin" && i + 1 < argc) {
             options.compareBinDir = fs::absolute(argv[++i]);
-        } else if (arg == "--only" && i + 1 < argc) {
+        } else if ((arg == "--only" || arg == "--load-more") && i + 1 < argc) {
             std::istringstream names(argv[++i]);
             std::string name;
             while (std::getline(names, name, ','))
-                options.only.push_back(name);
+                (arg == "--only" ? options.only : options.loadMore).push_back(name);
         } else {
             return std::nullopt;
         }
@@ -517,9 +588,10 @@ int main(int argc, char** argv)
     if (!options)
         return usage();
     // Each subject gets its own of these.
-    for (const char* name : {"QT_QPA_PLATFORM", "ORVANTA_DATA_DIR", "ORVANTA_DEPLOYMENT",
-                             "ORVANTA_EVENT_LOOP_PROBE", "ORVANTA_ENGINE_NULL_AUDIO",
-                             "ORVANTA_ENGINE_LOG", "http_proxy", "https_proxy", "no_proxy"})
+    for (const char* name :
+         {"QT_QPA_PLATFORM", "ORVANTA_DATA_DIR", "ORVANTA_DEPLOYMENT", "ORVANTA_EVENT_LOOP_PROBE",
+          "ORVANTA_ENGINE_NULL_AUDIO", "ORVANTA_ENGINE_LOG", "ORVANTA_ENGINE_LOAD_MORE",
+          "PULSE_SERVER", "http_proxy", "https_proxy", "no_proxy"})
         unsetenv(name);
 
     std::vector<Subject> subjects{dialerSubject("dialer", options->binDir),
@@ -531,6 +603,8 @@ int main(int argc, char** argv)
         subjects.insert(subjects.begin() + 3,
                         engineSubject("engine@before", options->compareBinDir));
     }
+    for (const auto& saving : options->loadMore)
+        subjects.push_back(engineSubject("engine+" + saving, options->binDir, saving));
     if (!options->only.empty())
         std::erase_if(subjects, [&](const Subject& s) {
             return std::find(options->only.begin(), options->only.end(), s.name) ==
@@ -553,7 +627,14 @@ int main(int argc, char** argv)
         callee.registrar = stage.proxy->hostPort();
         callee.autoAnswer = true;
         callee.codec = orvanta::test::Baresip::Options::Codec::Opus;
+        // The tone must outlast every measured call: a silent phone makes a
+        // call cheap for the other side.
+        callee.toneLength = std::chrono::seconds(options->callSeconds + 10);
         stage.callee = std::make_unique<orvanta::test::Baresip>(callee);
+        if (!startSoundServer(stage)) {
+            std::fprintf(stderr, "bench: the sound server did not start\n");
+            return 1;
+        }
         if (!startService(stage, stage.service, 0, "service", stage.deployment) ||
             !startService(stage, stage.delayedService, options->provisioningDelayMs, "delayed",
                           stage.delayedDeployment)) {

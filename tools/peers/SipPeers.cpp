@@ -229,8 +229,10 @@ std::string SippRegistrar::hostPort() const
 
 namespace {
 
-// The "a=rtpmap:" values of the first SDP body in a sipp message trace.
-std::vector<std::string> rtpMapsOfFirstMessage(const std::filesystem::path& trace)
+// The values of one attribute ("a=rtpmap:") in the first SDP body of a sipp
+// message trace.
+std::vector<std::string> attributesOfFirstMessage(const std::filesystem::path& trace,
+                                                  const std::string& attribute)
 {
     std::ifstream in(trace);
     std::vector<std::string> maps;
@@ -243,8 +245,8 @@ std::vector<std::string> rtpMapsOfFirstMessage(const std::filesystem::path& trac
                 break;
             seenBody = true;
         }
-        if (seenBody && line.rfind("a=rtpmap:", 0) == 0)
-            maps.push_back(line.substr(9));
+        if (seenBody && line.rfind(attribute, 0) == 0)
+            maps.push_back(line.substr(attribute.size()));
     }
     return maps;
 }
@@ -299,7 +301,8 @@ SippOfferCatcher::Offer SippOfferCatcher::waitForOffer(std::chrono::milliseconds
             offer.audioLine = found.substr(0, split);
             if (split != std::string::npos && found.compare(split + 1, 8, "a=ptime:") == 0)
                 offer.packetTime = found.substr(split + 9);
-            offer.rtpMaps = rtpMapsOfFirstMessage(dir_ / "messages.log");
+            offer.rtpMaps = attributesOfFirstMessage(dir_ / "messages.log", "a=rtpmap:");
+            offer.formatParameters = attributesOfFirstMessage(dir_ / "messages.log", "a=fmtp:");
             return true;
         },
         timeout);
@@ -540,7 +543,7 @@ Baresip::Baresip(Options options)
         throw std::invalid_argument("baresip user and password must be letters and digits");
     const auto tone = dir_ / "tone.wav";
     const bool opus = options_.codec == Options::Codec::Opus;
-    writeToneWav(tone, std::chrono::seconds(20), opus ? 48000 : 8000, opus ? 2 : 1);
+    writeToneWav(tone, options_.toneLength, opus ? 48000 : 8000, opus ? 2 : 1);
     std::string tlsSettings;
     if (options_.tlsAndSrtp)
         tlsSettings =

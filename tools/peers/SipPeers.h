@@ -64,9 +64,10 @@ public:
     int port() const { return port_; }
     std::string hostPort() const;
     struct Offer {
-        std::string audioLine;             // "m=audio ..."; empty when no INVITE came
-        std::string packetTime;            // the a=ptime value, if any
-        std::vector<std::string> rtpMaps;  // "a=rtpmap:" values in order ("8 PCMA/8000")
+        std::string audioLine;                      // "m=audio ..."; empty when no INVITE came
+        std::string packetTime;                     // the a=ptime value, if any
+        std::vector<std::string> rtpMaps;           // "a=rtpmap:" values in order ("8 PCMA/8000")
+        std::vector<std::string> formatParameters;  // "a=fmtp:" values ("96 stereo=0")
     };
     // The offer of the first INVITE.
     Offer waitForOffer(std::chrono::milliseconds timeout);
@@ -166,6 +167,8 @@ public:
         // G711 at 8 kHz, or opus at 48 kHz (the dialer's default offer has
         // no G711). The phone's tone source runs at the codec's rate.
         enum class Codec { G711, Opus } codec = Codec::G711;
+        // How long the tone plays in each call; the phone sends nothing after.
+        std::chrono::seconds toneLength{20};
         // Register over TLS (registrar is then the TLS address) and insist
         // on SRTP for media.
         bool tlsAndSrtp = false;

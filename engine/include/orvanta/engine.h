@@ -15,12 +15,15 @@
  * the moment it is due, an entry point wakes it through an eventfd that the
  * same loop watches, and the core's other work (linphone_core_iterate) runs
  * after every wake-up. Idle and registered it wakes for the refreshes only,
- * and at the latest every 5 s. While any call exists it ticks every 20 ms
- * (waiting on the eventfd alone, which is cheaper in CPU), because the core
- * pumps media events (received DTMF, RTP timeouts) and call timers only when
- * iterated; SIP messages during a call are then read by the next tick. liblinphone 5.1 hands out
- * its main loop only through two exported tester functions (linphone_core_get_sal,
- * sal_get_stack_impl); when they are missing the engine ticks every 20 ms.
+ * and at the latest every 5 s. While a call's media runs (early media
+ * included) it also wakes every 20 ms, because the core drains the media
+ * layer's event queue only when iterated (without that tick the media thread
+ * was measured to spend twice the CPU); a call being set up wakes once a
+ * second for the core's call timers. Every one of these sleeps is a sleep in
+ * that loop, so SIP messages are handled as they arrive, also during calls.
+ * liblinphone 5.1 hands out its main loop only through two exported tester
+ * functions (linphone_core_get_sal, sal_get_stack_impl); when they are
+ * missing the engine ticks every 20 ms.
  *
  * What the engine leaves out: no mediastreamer plugins (an empty plugin
  * folder), no sound-card probing when null audio is asked or no sound system
@@ -28,7 +31,13 @@
  * (message store, call history, ZRTP cache), no IPv6, and no network
  * monitoring (which connect()s a UDP socket to a public address every 5 s):
  * the network counts as reachable and the contact comes from the
- * registrar's channel.
+ * registrar's channel. Calls without sound devices build no echo canceller,
+ * equalizer, volume meters, flow control or local players (a conference
+ * gets the full set). Opus is offered mono, narrowband, with DTX and
+ * without in-band FEC (maxaveragebitrate 20000), and this side encodes it
+ * mono, narrowband, with DTX. Each call's media is built with an idle
+ * recorder: 5.1 cannot add one to media already running, and
+ * dll_callRecording_start must work at any time.
  *
  * Strings are NUL-terminated 8-bit text; the engine copies what it keeps.
  * Entry points whose result the dialer ignores return 0 on success and -1
@@ -45,6 +54,12 @@
  *                                         unanswered before 408 (default
  *                                         15000)
  *   ORVANTA_ENGINE_BIND_ADDRESS          local address for SIP (default all)
+ *   ORVANTA_ENGINE_LOAD_MORE=<list>      for measuring only: each named
+ *                                         saving above is left out, so the
+ *                                         SIP stack does what it does by
+ *                                         default: plugins, soundcards,
+ *                                         databases, ipv6, netmon, opus,
+ *                                         graph (comma-separated)
  */
 #ifndef ORVANTA_ENGINE_H
 #define ORVANTA_ENGINE_H
@@ -87,10 +102,17 @@ typedef int (*OrvantaCallHoldConfirmCallback)(int callId);
 typedef int (*OrvantaMessageReceivedCallback)(const char* senderUri, const char* text);
 
 /* Starts the engine and returns 0, or -1 when it is already running or the
- * port cannot be bound. size: audio packet time in ms (0 = default).
+ * port is taken. size: audio packet time in ms (0 = default).
  * sprt: local SIP UDP port (0 = any free port). A later dll_init after
  * dll_shutdown starts a fresh engine in the same process; encryption is off
- * again until a setter turns it on. */
+ * again until a setter turns it on.
+ * It returns without waiting: the engine thread first waits for the engine
+ * the last dll_shutdown stopped, then creates and starts the SIP core (a
+ * few hundred milliseconds), and only then runs what was asked meanwhile,
+ * in order. A start that fails there (the core refuses to start) prints a
+ * line on standard error, reports each account registered meanwhile as 408
+ * and each call placed meanwhile as ORVANTA_CALL_DISCONNECTED, and refuses
+ * every later request until dll_shutdown or the next dll_init. */
 ORVANTA_API int dll_init(int size, int sprt);
 
 /* Registers an account and returns its id (> 0), or -1 when the engine is
@@ -142,9 +164,12 @@ ORVANTA_API int dll_callRecording_stop(void);
  * priorities come earlier in the offer. Names the engine lacks are ignored. */
 ORVANTA_API int dll_setCodecPriority(const char* codec, int priority);
 ORVANTA_API int dll_sendMessage(int accountId, const char* recipientUri, const char* text);
-/* Ends every call (each reports 6), unregisters and stops, within a few
- * seconds at most. No callback runs after it returns. Refused (-1) when not
- * running or when called from inside a callback. */
+/* Ends every call (each reports 6), unregisters and stops. No callback runs
+ * after it returns. It waits only until every call is reported ended; the
+ * BYEs, the unregistration (each bounded to 2 s) and closing the core go on
+ * on the engine thread, which the next dll_init and unloading the library
+ * wait for. Refused (-1) when not running or when called from inside a
+ * callback. */
 ORVANTA_API int dll_shutdown(void);
 
 /* Encryption. on = 1 from any setter means signalling over TLS to the
@@ -193,7 +218,7 @@ enum { ORVANTA_AUDIO_CAPTURE = 1, ORVANTA_AUDIO_PLAYBACK = 2, ORVANTA_AUDIO_RING
 ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName);
 
 /* Codec listing, in offer order, disabled codecs included (0 / -1 while the
- * engine is not running): dll_getCodec copies the name of codec index
+ * engine is not running or still starting): dll_getCodec copies the name of codec index
  * (0-based) into buffer (NUL-terminated, truncated to capacity) and returns
  * the name's full length, or -1 for an index out of range. */
 ORVANTA_API int dll_getNumOfCodecs(void);
