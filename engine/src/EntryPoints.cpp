@@ -9,6 +9,7 @@
 
 #include <arpa/inet.h>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -48,6 +49,15 @@ struct Runtime {
     bool failed = false;
     std::vector<int> startingAccounts;
     std::vector<int> startingCalls;
+    std::condition_variable startSettled;
+
+    // Whether the setup succeeded, waiting for it at most `bound`.
+    bool waitUntilStarted(std::chrono::milliseconds bound)
+    {
+        std::unique_lock lock(startMutex);
+        startSettled.wait_for(lock, bound, [this] { return ready || failed; });
+        return ready;
+    }
 
     // Set once the engine has reported its last event.
     std::mutex silentMutex;
@@ -104,6 +114,22 @@ std::shared_ptr<Runtime> current()
     return runtime;
 }
 
+// The codecs the stack offers are the same for every start in a process, so
+// only a listing asked for during the first start waits for it.
+constexpr std::chrono::seconds kCodecListingWait{5};
+std::mutex codecListMutex;
+std::vector<std::string> codecList;
+
+std::vector<std::string> codecNamesOf(const std::shared_ptr<Runtime>& running)
+{
+    if (!running)
+        return {};
+    std::lock_guard lock(codecListMutex);
+    if (codecList.empty() && running->waitUntilStarted(kCodecListingWait))
+        codecList = running->engine->codecNames();
+    return codecList;
+}
+
 // Queues work for the engine; false when no engine is running.
 bool post(const std::shared_ptr<Runtime>& running, std::function<void(LinphoneEngine&)> work)
 {
@@ -147,6 +173,7 @@ void answerForStartingIds(Runtime& failed)
         accounts.swap(failed.startingAccounts);
         calls.swap(failed.startingCalls);
     }
+    failed.startSettled.notify_all();
     std::fprintf(stderr, "orvanta engine: the SIP engine could not start\n");
     // Nothing can reach the registrar without a running engine.
     for (int id : accounts)
@@ -258,10 +285,13 @@ ORVANTA_API int dll_init(int size, int sprt)
             return false;
         engine->useSoundDevices(devices);
         thread->useSleeper(engine->sleeper());
-        std::lock_guard startLock(starting->startMutex);
-        starting->ready = true;
-        starting->startingAccounts.clear();
-        starting->startingCalls.clear();
+        {
+            std::lock_guard startLock(starting->startMutex);
+            starting->ready = true;
+            starting->startingAccounts.clear();
+            starting->startingCalls.clear();
+        }
+        starting->startSettled.notify_all();
         return true;
     };
     fresh->thread->start(std::move(setup),
@@ -510,16 +540,14 @@ ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName)
 
 ORVANTA_API int dll_getNumOfCodecs(void)
 {
-    auto running = current();
-    return running ? static_cast<int>(running->engine->codecNames().size()) : 0;
+    return static_cast<int>(codecNamesOf(current()).size());
 }
 
 ORVANTA_API int dll_getCodec(int index, char* buffer, int capacity)
 {
-    auto running = current();
-    if (!running || index < 0)
+    if (index < 0)
         return -1;
-    const auto names = running->engine->codecNames();
+    const auto names = codecNamesOf(current());
     if (static_cast<size_t>(index) >= names.size())
         return -1;
     const std::string& name = names[static_cast<size_t>(index)];
