@@ -40,7 +40,9 @@ CodecPriorities::arrange(const std::vector<Codec>& available) const
     std::vector<Ranked> ranked;
     ranked.reserve(available.size());
     for (const auto& codec : available) {
-        const auto priority = priorityOf(codec.name);
+        auto priority = priorityOf(codec.name);
+        if (!priority && unnamedDisabled_)
+            priority = 0;
         Ranked entry{codec, -1};
         if (priority) {
             entry.codec.enabled = *priority > 0;

@@ -21,12 +21,15 @@ public:
     // clamped.
     void set(const std::string& name, int priority);
     std::optional<int> priorityOf(const std::string& name) const;
+    // From now on the codecs never named are arranged as disabled.
+    void disableUnnamed() { unnamedDisabled_ = true; }
 
     // The codecs in offer order with their enabled state decided.
     std::vector<Codec> arrange(const std::vector<Codec>& available) const;
 
 private:
     std::map<std::string, int> priorities_;
+    bool unnamedDisabled_ = false;
 };
 
 }

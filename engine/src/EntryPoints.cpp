@@ -9,8 +9,8 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -448,6 +448,11 @@ ORVANTA_API int dll_setCodecPriority(const char* codec, int priority)
     std::string name = codec;
     return status(post(
         [name, priority](LinphoneEngine& engine) { engine.setCodecPriority(name, priority); }));
+}
+
+ORVANTA_API int dll_disableUnnamedCodecs(void)
+{
+    return status(post([](LinphoneEngine& engine) { engine.disableUnnamedCodecs(); }));
 }
 
 ORVANTA_API int dll_sendMessage(int accountId, const char* recipientUri, const char* text)

@@ -1196,6 +1196,12 @@ void LinphoneEngine::setCodecPriority(const std::string& codec, int priority)
     applyCodecOrder();
 }
 
+void LinphoneEngine::disableUnnamedCodecs()
+{
+    priorities_.disableUnnamed();
+    applyCodecOrder();
+}
+
 // Opus as a telephone call needs it: mono narrowband (calls end in 8 kHz
 // telephone networks, and recordings are 8 kHz), silence sent as DTX, no
 // in-band FEC. Asked of the peer in the offer or answer, so that it spends,

@@ -70,6 +70,7 @@ public:
     void startRecording(int callId, const std::filesystem::path& target);
     void stopRecording();
     void setCodecPriority(const std::string& codec, int priority);
+    void disableUnnamedCodecs();
     void sendMessage(int accountId, const std::string& recipient, const std::string& text);
     // New calls use these devices; the calls in progress move to them.
     void useSoundDevices(const SoundDeviceNames& devices);

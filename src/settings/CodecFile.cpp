@@ -120,7 +120,12 @@ void ApplyCodecPriorities(CodecPriorityEngine& engine, const CodecCatalog& catal
         setKnownCodecs(engine);
     }
     // The engine would offer its own defaults for the codecs left out; the
-    // page shows them as disabled. The known four stay as set above.
+    // page shows them as disabled. The known four stay as set above. The
+    // engine turns them off itself without a listing, which would wait for
+    // its start.
+    if (engine.disableUnnamedCodecs()) {
+        return;
+    }
     for (const QString& name : catalog.availableCodecs()) {
         if (!isKnownCodec(name) && !file.lists.enabled.contains(name, Qt::CaseInsensitive) &&
             !file.lists.disabled.contains(name, Qt::CaseInsensitive)) {

@@ -70,6 +70,9 @@ public:
     virtual ~CodecPriorityEngine() = default;
     // codec: 8-bit engine name; 0 disables it, higher comes earlier.
     virtual void setCodecPriority(const QByteArray& codec, int priority) = 0;
+    // Turns off every codec setCodecPriority did not name; false when the
+    // engine cannot, and the caller names them itself.
+    virtual bool disableUnnamedCodecs() = 0;
 };
 
 // The codecs the running engine can offer.

@@ -18,6 +18,11 @@ void EngineCodecs::setCodecPriority(const QByteArray& codec, int priority)
     engine_.setCodecPriority(codec.constData(), priority);
 }
 
+bool EngineCodecs::disableUnnamedCodecs()
+{
+    return engine_.disableUnnamedCodecs() == 0;
+}
+
 QStringList EngineCodecs::availableCodecs() const
 {
     QStringList names;

@@ -13,6 +13,7 @@ public:
     explicit EngineCodecs(Engine& engine) : engine_(engine) {}
 
     void setCodecPriority(const QByteArray& codec, int priority) override;
+    bool disableUnnamedCodecs() override;
     QStringList availableCodecs() const override;
 
 private:

@@ -43,6 +43,9 @@ public:
     virtual int callRecordingStart(int callId, const char* wavPath) = 0;
     virtual int callRecordingStop() = 0;
     virtual int setCodecPriority(const char* codec, int priority) = 0;
+    // Codecs no setCodecPriority named are not offered; -1 when the library
+    // lacks it.
+    virtual int disableUnnamedCodecs() = 0;
     virtual int getNumOfCodecs() = 0;
     virtual int getCodec(int index, char* buffer, int capacity) = 0;
     virtual int sendMessage(int accountId, const char* recipientUri, const char* text) = 0;

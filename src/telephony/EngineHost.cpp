@@ -132,6 +132,11 @@ int EngineHost::setCodecPriority(const char* codec, int priority)
     return call(&EngineApi::setCodecPriority, codec, priority);
 }
 
+int EngineHost::disableUnnamedCodecs()
+{
+    return call(&EngineApi::disableUnnamedCodecs);
+}
+
 int EngineHost::getNumOfCodecs()
 {
     return call(&EngineApi::getNumOfCodecs);

@@ -51,6 +51,7 @@ public:
     int callRecordingStart(int callId, const char* wavPath) override;
     int callRecordingStop() override;
     int setCodecPriority(const char* codec, int priority) override;
+    int disableUnnamedCodecs() override;
     int getNumOfCodecs() override;
     int getCodec(int index, char* buffer, int capacity) override;
     int sendMessage(int accountId, const char* recipientUri, const char* text) override;

@@ -53,6 +53,8 @@ bool EngineLibrary::load(const std::filesystem::path& path)
     bind(library_, "dll_setFirstMediaPort", a.setFirstMediaPort, m);
     bind(library_, "dll_setStunServer", a.setStunServer, m);
     a.setAudioDevice = library_.resolve<decltype(a.setAudioDevice)>("dll_setAudioDevice");
+    a.disableUnnamedCodecs =
+        library_.resolve<decltype(a.disableUnnamedCodecs)>("dll_disableUnnamedCodecs");
     bind(library_, "onRegStateCallback", a.setRegStateCallback, m);
     bind(library_, "onCallStateCallback", a.setCallStateCallback, m);
     bind(library_, "onCallIncoming", a.setCallIncomingCallback, m);

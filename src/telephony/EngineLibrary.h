@@ -41,6 +41,7 @@ struct EngineApi {
     decltype(&::dll_setStunServer) setStunServer = nullptr;
     // Optional: null when the library predates it.
     decltype(&::dll_setAudioDevice) setAudioDevice = nullptr;
+    decltype(&::dll_disableUnnamedCodecs) disableUnnamedCodecs = nullptr;
     decltype(&::onRegStateCallback) setRegStateCallback = nullptr;
     decltype(&::onCallStateCallback) setCallStateCallback = nullptr;
     decltype(&::onCallIncoming) setCallIncomingCallback = nullptr;

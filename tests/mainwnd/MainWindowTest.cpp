@@ -155,7 +155,13 @@ TEST(MainWindowCases, RefusedOrMissingReplyIsNotShownAsReady)
         harness.buildOnScriptedEngine(scripted);
         harness.provisioning->reply = c.reply;
         harness.openWithSavedAccount(QStringLiteral("alice"), QStringLiteral("pw"));
-        QTest::qWait(100);
+        // The reply arrives from a worker; a loaded machine may take a while.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return harness.status() == QLatin1String(c.status) &&
+                       harness.messages == c.messages;
+            },
+            3000));
         EXPECT_EQ(harness.status(), QString::fromLatin1(c.status));
         EXPECT_EQ(harness.messages, c.messages);
         EXPECT_FALSE(harness.core->calls().state().callsAllowed);

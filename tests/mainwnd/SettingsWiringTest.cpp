@@ -67,26 +67,26 @@ TEST_F(SettingsWiring, LoginRegistersTheTypedAccountThroughTheSession)
     for (const test::ScriptedEngine::Call& call : scripted_.calls()) {
         if (call.name == "dll_shutdown" || call.name == "dll_setLocalSipPort" ||
             call.name == "dll_init" || call.name == "dll_setCodecPriority" ||
-            call.name == "dll_registerAccount") {
+            call.name == "dll_disableUnnamedCodecs" || call.name == "dll_registerAccount") {
             order.push_back(call.name);
         }
     }
-    const std::vector<std::string> codecCalls(8, "dll_setCodecPriority");
+    const std::vector<std::string> codecCalls(7, "dll_setCodecPriority");
     std::vector<std::string> expectedOrder{"dll_shutdown", "dll_setLocalSipPort", "dll_init"};
     expectedOrder.insert(expectedOrder.end(), codecCalls.begin(), codecCalls.end());
+    expectedOrder.push_back("dll_disableUnnamedCodecs");
     expectedOrder.push_back("dll_registerAccount");
     EXPECT_EQ(order, expectedOrder);
     EXPECT_EQ(scripted_.callsTo("dll_setLocalSipPort").at(0).intArg(0), 0) << "any free port";
-    // Start-up wrote the codec file (G729, G723, opus); the scripted engine
-    // also has PCMU, PCMA and GSM, and GSM is named by neither list.
+    // Start-up wrote the codec file (G729, G723, opus); the engine turns
+    // off what neither list names.
     EXPECT_EQ(codecJournal(), (std::vector<std::pair<std::string, int>>{{"G729/8000/1", 255},
                                                                         {"G723/8000/1", 0},
                                                                         {"PCMU/8000/1", 0},
                                                                         {"PCMA/8000/1", 0},
                                                                         {"G729/8000/1", 255},
                                                                         {"G723/8000/1", 254},
-                                                                        {"opus/48000/2", 253},
-                                                                        {"GSM/8000/1", 0}}));
+                                                                        {"opus/48000/2", 253}}));
     const auto registered = scripted_.callsTo("dll_registerAccount");
     ASSERT_EQ(registered.size(), 1u);
     EXPECT_EQ(registered[0].textArg(0), "sip:carol@sip.example.net");

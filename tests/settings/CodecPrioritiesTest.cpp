@@ -89,7 +89,30 @@ TEST_F(CodecPriorities, CodecsNeitherListNamesAreTurnedOffAfterTheSequence)
         FakeCodecEngine engine;
         ApplyCodecPriorities(engine, catalog);
         EXPECT_EQ(engine.calls, c.expected);
+        EXPECT_EQ(engine.disableUnnamedAsked, 1);
     }
+}
+
+// An engine that turns the unnamed codecs off itself is not asked for its
+// listing, which would wait for it to start.
+TEST_F(CodecPriorities, AnEngineThatTurnsUnnamedCodecsOffItselfIsNotListed)
+{
+    class CountingCatalog : public CodecCatalog {
+    public:
+        QStringList availableCodecs() const override
+        {
+            ++listed;
+            return {"opus/48000/2"};
+        }
+        mutable int listed = 0;
+    } catalog;
+    writeRaw(kCodecRecordKind, codecFileBytes({"PCMA/8000/1"}, {}));
+    FakeCodecEngine engine;
+    engine.canDisableUnnamed = true;
+    ApplyCodecPriorities(engine, catalog);
+    EXPECT_EQ(engine.calls, (kKnownCodecs + Calls{{"PCMA/8000/1", 255}}));
+    EXPECT_EQ(engine.disableUnnamedAsked, 1);
+    EXPECT_EQ(catalog.listed, 0);
 }
 
 // The first engine start writes a codec file the page can show: the codecs

@@ -19,7 +19,15 @@ public:
     {
         calls.emplace_back(codec, priority);
     }
+    // Like an engine library without the entry point, unless told.
+    bool disableUnnamedCodecs() override
+    {
+        ++disableUnnamedAsked;
+        return canDisableUnnamed;
+    }
     std::vector<Call> calls;
+    bool canDisableUnnamed = false;
+    int disableUnnamedAsked = 0;
 };
 
 class FakeCodecCatalog : public CodecCatalog {

@@ -111,6 +111,11 @@ int FakeEngine::setCodecPriority(const char* codec, int priority)
     return note("codec", codec, priority);
 }
 
+int FakeEngine::disableUnnamedCodecs()
+{
+    return note("disableUnnamedCodecs");
+}
+
 int FakeEngine::sendMessage(int accountId, const char* recipientUri, const char* text)
 {
     return note("sendMessage", accountId, recipientUri, text);

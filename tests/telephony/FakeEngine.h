@@ -36,6 +36,7 @@ public:
     int callRecordingStart(int callId, const char* wavPath) override;
     int callRecordingStop() override;
     int setCodecPriority(const char* codec, int priority) override;
+    int disableUnnamedCodecs() override;
     int getNumOfCodecs() override { return 0; }
     int getCodec(int, char*, int) override { return -1; }
     int sendMessage(int accountId, const char* recipientUri, const char* text) override;

@@ -163,6 +163,11 @@ ORVANTA_API int dll_callRecording_stop(void);
 /* codec: "PCMU/8000/1" style name. priority 0 disables the codec; higher
  * priorities come earlier in the offer. Names the engine lacks are ignored. */
 ORVANTA_API int dll_setCodecPriority(const char* codec, int priority);
+/* From now until dll_shutdown, codecs that no dll_setCodecPriority call has
+ * named since dll_init are not offered: the caller's list is the whole
+ * offer, without listing the engine's codecs first (which would wait for
+ * the engine to start). */
+ORVANTA_API int dll_disableUnnamedCodecs(void);
 ORVANTA_API int dll_sendMessage(int accountId, const char* recipientUri, const char* text);
 /* Ends every call (each reports 6), unregisters and stops. No callback runs
  * after it returns. It waits only until every call is reported ended; the
@@ -218,9 +223,11 @@ enum { ORVANTA_AUDIO_CAPTURE = 1, ORVANTA_AUDIO_PLAYBACK = 2, ORVANTA_AUDIO_RING
 ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName);
 
 /* Codec listing, in offer order, disabled codecs included (0 / -1 while the
- * engine is not running or still starting): dll_getCodec copies the name of codec index
+ * engine is not running): dll_getCodec copies the name of codec index
  * (0-based) into buffer (NUL-terminated, truncated to capacity) and returns
- * the name's full length, or -1 for an index out of range. */
+ * the name's full length, or -1 for an index out of range. The codecs are
+ * the same for every start in a process; a listing asked for while the
+ * first start still runs waits for it (at most 5 s). */
 ORVANTA_API int dll_getNumOfCodecs(void);
 ORVANTA_API int dll_getCodec(int index, char* buffer, int capacity);
 

@@ -350,6 +350,11 @@ ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName)
     return state().record("dll_setAudioDevice", {number(role), text(deviceName)});
 }
 
+ORVANTA_API int dll_disableUnnamedCodecs(void)
+{
+    return state().record("dll_disableUnnamedCodecs", {});
+}
+
 ORVANTA_API int dll_getNumOfCodecs(void)
 {
     state().record("dll_getNumOfCodecs", {});
