@@ -6,13 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mediastreamer2/mssndcard.h>
+#include <string_view>
 #include <strings.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <system_error>
 #include <thread>
@@ -50,6 +54,30 @@ std::string withSlash(const std::filesystem::path& dir)
     return text;
 }
 
+constexpr std::string_view kWorkDirPrefix = "orvanta-engine-";
+
+// The work folders of engines whose process ended without stopping them
+// (killed, crashed): ours, named after a process that no longer exists.
+void removeAbandonedWorkDirs(const std::filesystem::path& base)
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(base, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kWorkDirPrefix, 0) != 0)
+            continue;
+        const std::string rest = name.substr(kWorkDirPrefix.size());
+        char* end = nullptr;
+        const long pid = std::strtol(rest.c_str(), &end, 10);
+        struct stat info {};
+        if (pid <= 0 || end == rest.c_str() || *end != '-' ||
+            ::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+            info.st_uid != ::getuid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+            std::filesystem::remove_all(entry.path(), error);
+    }
+}
+
 std::filesystem::path makeWorkDir()
 {
     static std::atomic<int> counter{0};
@@ -57,6 +85,7 @@ std::filesystem::path makeWorkDir()
     auto base = std::filesystem::temp_directory_path(error);
     if (error)
         base = "/tmp";
+    removeAbandonedWorkDirs(base);
     const auto dir =
         base / ("orvanta-engine-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
     std::filesystem::create_directories(dir, error);

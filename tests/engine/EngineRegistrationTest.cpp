@@ -1,6 +1,9 @@
 #include "engine/EngineFixture.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace orvanta::test {
 namespace {
@@ -92,6 +95,31 @@ TEST_F(EngineWithoutAccount, RefusesWhatNeedsAnAccountOrARunningEngine)
 
     SilentUdpPeer taken;
     EXPECT_EQ(api().init(0, taken.port()), -1) << "port in use";
+}
+
+// A killed process leaves its engine's work folder behind; the next start
+// removes those of processes that no longer exist, and only those.
+TEST_F(EngineWithoutAccount, AStartRemovesTheWorkFoldersOfEndedProcesses)
+{
+    const std::filesystem::path temp = std::filesystem::temp_directory_path();
+    const pid_t ended = fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(ended, nullptr, 0), ended);
+    const auto abandoned = temp / ("orvanta-engine-" + std::to_string(ended) + "-1");
+    const auto alive = temp / ("orvanta-engine-" + std::to_string(getpid()) + "-999");
+    const auto other = temp / ("orvanta-engine-" + std::to_string(ended) + "x");
+    for (const auto& dir : {abandoned, alive, other})
+        std::filesystem::create_directories(dir / "plugins");
+
+    ASSERT_EQ(api().shutdown(), 0);
+    ASSERT_EQ(api().init(0, 0), 0);
+    EXPECT_TRUE(waitUntil([&] { return !std::filesystem::exists(abandoned); }, 5s));
+    EXPECT_TRUE(std::filesystem::exists(alive));
+    EXPECT_TRUE(std::filesystem::exists(other));
+    std::filesystem::remove_all(alive);
+    std::filesystem::remove_all(other);
 }
 
 TEST_F(EngineWithoutAccount, ListsItsCodecs)
