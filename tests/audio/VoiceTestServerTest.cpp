@@ -348,8 +348,8 @@ TEST_F(VoiceTestOnServer, AChosenSpeakerUnpluggedMidRecordingFallsBackAndReturns
     EXPECT_TRUE(eventually([&] { return sinkOfOurPlayback(pulse) == sinkIndex(pulse, "spk"); }));
     EXPECT_TRUE(speaker->IsAvailable());  // now the default speaker's volume
     // An open Audio page shows the choice as not connected, still selected.
-    EXPECT_GT(pageRefreshes, 0);
-    EXPECT_EQ(headsetRow(), false);
+    // The page hears of the unplugging on its own, maybe after the notice.
+    EXPECT_TRUE(eventually([&] { return pageRefreshes > 0 && headsetRow() == false; }));
     EXPECT_EQ(
         page.entries(
                 AudioRole::Output)[static_cast<std::size_t>(page.selectedIndex(AudioRole::Output))]
