@@ -10,6 +10,8 @@ AudioPageModel::AudioPageModel(AudioDeviceChoice& choice, QObject* parent)
     // Devices plugged in or out while the page is open show up at once; the
     // selections stay.
     connect(&choice_, &AudioDeviceChoice::devicesChanged, this, &AudioPageModel::changed);
+    // A chosen device that falls back or returns changes what its row says.
+    connect(&choice_, &AudioDeviceChoice::routesChanged, this, &AudioPageModel::changed);
     // The model is made before the saved choice is read from its file.
     connect(&choice_, &AudioDeviceChoice::choicesChanged, this,
             &AudioPageModel::savedChoiceChanged);
