@@ -1,6 +1,7 @@
 #include "support/TestEnvironment.h"
 
 #include <cstdlib>
+#include <curl/curl.h>
 
 namespace orvanta::test {
 
@@ -10,6 +11,10 @@ void prepareProcessEnvironment()
                              "ALL_PROXY", "no_proxy", "NO_PROXY"}) {
         unsetenv(name);
     }
+    // On the main thread: otherwise the first request's worker sets up
+    // OpenSSL, whose per-thread state that worker frees only as its thread
+    // ends, which at the end of a test run may come after the leak check.
+    curl_global_init(CURL_GLOBAL_DEFAULT);
 }
 
 std::filesystem::path binDir()
