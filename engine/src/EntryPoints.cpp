@@ -114,20 +114,15 @@ std::shared_ptr<Runtime> current()
     return runtime;
 }
 
-// The codecs the stack offers are the same for every start in a process, so
-// only a listing asked for during the first start waits for it.
+// The codecs come from the started core: a listing asked for while the
+// engine starts waits for the start, within a bound.
 constexpr std::chrono::seconds kCodecListingWait{5};
-std::mutex codecListMutex;
-std::vector<std::string> codecList;
 
 std::vector<std::string> codecNamesOf(const std::shared_ptr<Runtime>& running)
 {
-    if (!running)
+    if (!running || !running->waitUntilStarted(kCodecListingWait))
         return {};
-    std::lock_guard lock(codecListMutex);
-    if (codecList.empty() && running->waitUntilStarted(kCodecListingWait))
-        codecList = running->engine->codecNames();
-    return codecList;
+    return running->engine->codecNames();
 }
 
 // Queues work for the engine; false when no engine is running.

@@ -402,6 +402,7 @@ bool LinphoneEngine::start(const StartOptions& options)
     // Network monitoring is off, so the core is told the network is there.
     linphone_core_set_network_reachable(core_, TRUE);
     configureAudio();
+    tuneOpus();
     applyCodecOrder();
     sleeper_ = MainLoopSleeper::attach(core_);
     return true;
@@ -487,7 +488,6 @@ void LinphoneEngine::configureAudio()
     if (!noDevices)
         return;
     linphone_core_set_use_files(core_, TRUE);
-    nullAudio_ = true;
     useLeanMedia(true);
     // Silence keeps RTP flowing: some peers ignore telephone events until
     // audio has arrived.
@@ -566,7 +566,7 @@ void LinphoneEngine::applySoundDevices(bool moveCalls)
 
 void LinphoneEngine::useLeanMedia(bool lean)
 {
-    if (!nullAudio_ || !settings_.savings.nullAudioGraph)
+    if (!linphone_core_get_use_files(core_) || !settings_.savings.nullAudioGraph)
         return;
     // Without devices a call's media needs no echo canceller, equalizer,
     // volume meters, flow control or local players: only loss concealment
@@ -1241,6 +1241,23 @@ constexpr const char* kOpusReceiving =
     "sprop-stereo=0;useinbandfec=0;usedtx=1";
 constexpr const char* kOpusSending = "maxplaybackrate=8000;stereo=0;usedtx=1";
 
+void LinphoneEngine::tuneOpus()
+{
+    if (!settings_.savings.lightOpus)
+        return;
+    bctbx_list_t* types = linphone_core_get_audio_payload_types(core_);
+    for (bctbx_list_t* item = types; item; item = bctbx_list_next(item)) {
+        auto* type = static_cast<LinphonePayloadType*>(bctbx_list_get_data(item));
+        const char* mime = linphone_payload_type_get_mime_type(type);
+        if (mime && strcasecmp(mime, "opus") == 0) {
+            linphone_payload_type_set_recv_fmtp(type, kOpusReceiving);
+            linphone_payload_type_set_send_fmtp(type, kOpusSending);
+        }
+    }
+    bctbx_list_free_with_data(types,
+                              reinterpret_cast<bctbx_list_free_func>(linphone_payload_type_unref));
+}
+
 void LinphoneEngine::applyCodecOrder()
 {
     bctbx_list_t* types = linphone_core_get_audio_payload_types(core_);
@@ -1249,11 +1266,6 @@ void LinphoneEngine::applyCodecOrder()
     for (bctbx_list_t* item = types; item; item = bctbx_list_next(item)) {
         auto* type = static_cast<LinphonePayloadType*>(bctbx_list_get_data(item));
         const std::string name = codecName(type);
-        const char* mime = linphone_payload_type_get_mime_type(type);
-        if (settings_.savings.lightOpus && mime && strcasecmp(mime, "opus") == 0) {
-            linphone_payload_type_set_recv_fmtp(type, kOpusReceiving);
-            linphone_payload_type_set_send_fmtp(type, kOpusSending);
-        }
         if (!byName.emplace(name, type).second)
             continue;
         available.push_back({name, linphone_payload_type_enabled(type) == TRUE});

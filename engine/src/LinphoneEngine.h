@@ -133,6 +133,7 @@ private:
     void configureAudio();
     void useLeanMedia(bool lean);
     void configureLogging();
+    void tuneOpus();
     void applyCodecOrder();
     void applyEncryption(bool encrypted);
     void applySoundDevices(bool moveCalls);
@@ -150,7 +151,6 @@ private:
     EngineSettings settings_;
     std::unique_ptr<MainLoopSleeper> sleeper_;
     bool noSoundDevices_ = false;
-    bool nullAudio_ = false;
     std::optional<int> firstRtpPortOverride_;
     bool stunOn_ = false;
     std::atomic<int>& nextCallId_;

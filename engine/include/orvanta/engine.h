@@ -225,9 +225,8 @@ ORVANTA_API int dll_setAudioDevice(int role, const char* deviceName);
 /* Codec listing, in offer order, disabled codecs included (0 / -1 while the
  * engine is not running): dll_getCodec copies the name of codec index
  * (0-based) into buffer (NUL-terminated, truncated to capacity) and returns
- * the name's full length, or -1 for an index out of range. The codecs are
- * the same for every start in a process; a listing asked for while the
- * first start still runs waits for it (at most 5 s). */
+ * the name's full length, or -1 for an index out of range. A listing asked
+ * for while the engine still starts waits for the start (at most 5 s). */
 ORVANTA_API int dll_getNumOfCodecs(void);
 ORVANTA_API int dll_getCodec(int index, char* buffer, int capacity);
 
